@@ -96,9 +96,6 @@ PngImage DecodePng(const uint8_t* data, size_t size, const ImageLimits& limits) 
   }
   MemorySource source{data, size, 0};
   png_set_read_fn(png, &source, ReadFromMemory);
-  // libpng's own guards against huge headers, in line with ours.
-  const png_uint_32 side = limits.maxSide > 0 ? static_cast<png_uint_32>(limits.maxSide) : 1;
-  png_set_user_limits(png, side, side);
 
   std::vector<png_bytep> rows;
   const ImageFailure failure = Read(png, info, limits, image, rows);
