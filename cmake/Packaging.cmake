@@ -96,6 +96,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://corvane.example.org/nimbrel/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# SDL loads the OpenGL libraries at run time (GLX for windows, EGL offscreen),
+# so dpkg-shlibdeps cannot see them; its list is added to these.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS xscreensaver)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

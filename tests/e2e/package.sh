@@ -27,10 +27,11 @@ else
   bad "package named $(basename "$deb"), not nimbrel_${version}_${arch}.deb"
 fi
 
-# Depends comes from the programs' libraries, not from a list of our own.
+# Depends comes from the programs' libraries (dpkg-shlibdeps), and names the
+# OpenGL libraries SDL loads at run time.
 depends=$(dpkg-deb -f "$deb" Depends)
 missing=""
-for lib in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-mixer-2.0-0 libjpeg62-turbo zlib1g; do
+for lib in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-mixer-2.0-0 libjpeg62-turbo zlib1g libgl1 libegl1; do
   [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || missing+=" $lib"
 done
 if [ -z "$missing" ]; then ok "Depends names the shared libraries"; else bad "Depends lacks$missing: $depends"; fi
