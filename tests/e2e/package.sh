@@ -4,9 +4,10 @@
 # installation needs and nothing of the tests or benchmarks; its nimbrel-render
 # finds the unpacked data.sdd beside its bin folder and draws the scene;
 # lintian finds no errors; the XScreenSaver settings file is well-formed.
+# Usage: package.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
-build=$1
-src=$2
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
 source "$(dirname "$0")/lib/common.sh"
 require_tools cpack dpkg-deb dpkg-shlibdeps dpkg-buildflags lintian xmllint groff convert
 make_work_dir
@@ -45,7 +46,7 @@ share=$root/usr/share
 for f in usr/bin/nimbrel usr/bin/nimbrel-archive usr/bin/nimbrel-render; do
   if [ -x "$root/$f" ] && [ ! -L "$root/$f" ]; then ok "$f"; else bad "$f missing or not a program"; fi
 done
-programs=$(cd "$root/usr/bin" && ls | tr '\n' ' ')
+programs=$(find "$root/usr/bin" -mindepth 1 -printf '%f\n' | sort | tr '\n' ' ')
 if [ "$programs" = "nimbrel nimbrel-archive nimbrel-render " ]; then
   ok "usr/bin holds the three programs only"
 else
