@@ -3,6 +3,7 @@
 #include "resources/ArchiveFile.h"
 #include "resources/ImageMessage.h"
 #include "resources/JpegImage.h"
+#include "resources/LoadProgress.h"
 #include "resources/TgaImage.h"
 
 #include <GL/gl.h>
@@ -11,13 +12,6 @@
 #include <cstring>
 
 TextureCatalogue Textures;
-
-void (*LoadProgressSink)() = nullptr;
-
-void SendLoadProgress() {
-  if (LoadProgressSink)
-    LoadProgressSink();
-}
 
 namespace {
 
@@ -205,9 +199,10 @@ void LoadTextureCatalogue(TextureCatalogue& catalogue, const char* memberName, b
         entry->textureName = first->textureName;
       else
         entry->Load(word, catalogue.budget);
-      if (progress)
-        SendLoadProgress();
+      const bool goOn = !progress || SendLoadProgress();
       catalogue.PushBack(entry);
+      if (!goOn)
+        break;
     }
     if (!more)
       break;

@@ -85,8 +85,9 @@ TextureEntry* FindTexture(const char* path);
 // already in the catalogue is not loaded again: its new entry shares the
 // first one's texture. Images are held to the catalogue's budget; one over it
 // is refused with its message and the rest loads. With `progress` set,
-// SendLoadProgress() (ui/LoadingScreen.h) is called after each texture is
-// uploaded and before its entry joins the catalogue.
+// SendLoadProgress() (resources/LoadProgress.h) is called after each texture
+// is uploaded and before its entry joins the catalogue; when it asks to stop,
+// that entry is the last one read.
 void LoadTextureCatalogue(TextureCatalogue& catalogue, const char* memberName, bool progress);
 
 // Decodes the TGA member `path` and uploads it, held to `budget` and charged
@@ -103,8 +104,3 @@ uint32_t UploadTga(const char* path);
 // (GL_UNSIGNED_BYTE), minification GL_LINEAR_MIPMAP_LINEAR and magnification
 // GL_LINEAR. Leaves the new texture bound. Returns the texture name.
 uint32_t UploadImage(int components, uint32_t format, int width, int height, const uint8_t* pixels);
-
-// Progress reports of the loaders (declared again, with their documentation,
-// in ui/LoadingScreen.h). Defined here so the resources library links alone.
-extern void (*LoadProgressSink)();
-void SendLoadProgress();
