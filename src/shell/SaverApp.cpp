@@ -3,7 +3,7 @@
 #include "shell/DisplaySetup.h"
 #include "shell/Settings.h"
 #include "ui/ConfigDialog.h"
-#include "ui/Preview.h"
+#include "shell/PreviewMode.h"
 
 #include <cctype>
 #include <cstdio>
@@ -149,6 +149,8 @@ std::string BundledDataDirectory() {
 int SaverMain(int argc, const char* const* argv) {
   SetProcessCommandLine(argc, argv);
   InstallQuitSignalHandlers();
+  if (!PlatformInit())
+    return 1; // no display: it said so
   SaverApp app;
   app.StartUp();
   app.Run();
