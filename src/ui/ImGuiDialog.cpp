@@ -76,7 +76,6 @@ struct DialogSystemRecord {
   ModalDialogRunner runner = nullptr;
   std::vector<DialogWindow*> stack;
   GlContextHandle glContext = 0;
-  bool classRegistered = false;
   bool quit = false;
 };
 DialogSystemRecord DialogSystem;
@@ -153,9 +152,7 @@ WindowHandle DialogWindow::Owner(WindowHandle hostOwner) const {
 // A captioned window at the client size of the template, centred over the
 // owner dialog or on the screen, owned by owner (transient for it).
 bool DialogWindow::CreateDialogWindow(WindowHandle owner) {
-  if (!DialogSystem.classRegistered)
-    DialogSystem.classRegistered =
-        PlatformRegisterClass(DialogClassName, DialogWindowProc, CS_OWNDC);
+  PlatformRegisterClass(DialogClassName, DialogWindowProc, CS_OWNDC); // false: it already is
   DialogClientSize(dialog.Template(), width, height);
   int x = WindowCentred, y = WindowCentred;
   int ownerWidth = 0, ownerHeight = 0;
