@@ -331,7 +331,7 @@ struct SkyMesh {
     }
     return !face.empty();
   }
-  // Picture position (x right, y down from the top, in pixels) of corner k.
+  // Picture position (x right, y down from the top, in pixels) of a corner.
   void Pixel(size_t corner, float& x, float& y) const {
     const float* uv = &mesh.texCoords[mesh.cornerTexCoord[corner] * 2];
     x = uv[0] * gen::SkyWidth;
@@ -465,9 +465,8 @@ TEST(BundledSky, FacesMeetWithoutASeam) {
           edges[{qa, qb}].push_back(std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) +
                                     std::fabs(a[2] - b[2]));
   EXPECT_EQ(edges.size(), 12u) << "a cube has twelve edges";
-  // A star that happens to sit on an edge may differ a little more (its
-  // texels are laid out differently on the two faces): the median is what
-  // shows a face showing the wrong sky.
+  // A star sitting on an edge may differ more (its texels lie differently on
+  // the two faces); a face showing the wrong sky moves the median.
   for (auto& [edge, differences] : edges) {
     std::sort(differences.begin(), differences.end());
     EXPECT_LE(differences[differences.size() / 2], 3.0f)
