@@ -389,10 +389,10 @@ namespace {
 // sky.jpg as decoded, with a bilinear sample in picture pixels (y down).
 struct SkyPicture {
   JpegImage image;
-  ~SkyPicture() { free(image.pixels); }
   bool Read() {
     std::vector<uint8_t> bytes = MemberBytes("textures\\sky.jpg");
-    return DecodeJpeg(bytes.data(), bytes.size(), image);
+    image = DecodeJpeg(bytes.data(), bytes.size());
+    return image.Ok();
   }
   // Wraps round like the texture (GL_REPEAT).
   const uint8_t* At(int x, int y) const {
