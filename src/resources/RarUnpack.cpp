@@ -210,8 +210,26 @@ struct Window {
     ptr = (ptr + 1) & mask;
     ++produced;
   }
+  // `length` bytes from `distance` back, byte by byte as the format means it:
+  // a match longer than its distance repeats what it has just made.
   void Copy(uint32_t distance, uint32_t length) {
     uint32_t from = (ptr - distance) & mask;
+    const uint32_t gap = (ptr - from) & mask;
+    if (gap != 0 && from + length <= size && ptr + length <= size) {
+      // Neither end wraps round the window: whole runs at once.
+      uint8_t* to = bytes.get() + ptr;
+      const uint8_t* source = bytes.get() + from;
+      if (gap >= length)
+        std::memmove(to, source, length);
+      else if (gap == 1)
+        std::memset(to, *source, length);
+      else
+        for (uint32_t done = 0; done < length; done += gap)
+          std::memcpy(to + done, source + done, length - done < gap ? length - done : gap);
+      ptr = (ptr + length) & mask;
+      produced += length;
+      return;
+    }
     while (length--) {
       Put(bytes[from]);
       from = (from + 1) & mask;
