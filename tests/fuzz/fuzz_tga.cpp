@@ -6,12 +6,7 @@
 #include "resources/TgaImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ArchiveFile file;
-  // The holder frees its block with delete[]; an empty member still has one.
-  file.data = new uint8_t[size ? size : 1];
-  if (size)
-    memcpy(file.data, data, size);
-  file.size = uint32_t(size);
+  ArchiveFile file("fuzz", data, size);
 
   TgaImage image;
   if (DecodeTga(file, image) && image.pixels) {

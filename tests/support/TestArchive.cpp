@@ -10,12 +10,28 @@
 
 #include "resources/RarWriter.h"
 
-bool WriteTestArchive(const std::string& path, const TestMembers& members, bool compressed) {
+namespace {
+
+bool Write(const std::string& path, const TestMembers& members, const RarWriteOptions& options) {
   std::vector<RarInputMember> input;
   input.reserve(members.size());
   for (const auto& [name, bytes] : members)
     input.push_back(RarInputMember{name, std::vector<uint8_t>(bytes.begin(), bytes.end())});
-  return WriteRarArchive(path, input, !compressed);
+  return WriteRarArchive(path, input, options);
+}
+
+} // namespace
+
+bool WriteTestArchive(const std::string& path, const TestMembers& members, bool compressed) {
+  RarWriteOptions options;
+  options.storeOnly = !compressed;
+  return Write(path, members, options);
+}
+
+bool WriteSolidTestArchive(const std::string& path, const TestMembers& members) {
+  RarWriteOptions options;
+  options.solid = true;
+  return Write(path, members, options);
 }
 
 TempDir::TempDir() {
@@ -32,6 +48,20 @@ TempDir::~TempDir() {
     return;
   std::error_code ignored;
   std::filesystem::remove_all(path, ignored);
+}
+
+EnterDirectory::EnterDirectory(const std::string& path) {
+  char cwd[PATH_MAX];
+  if (path.empty() || !getcwd(cwd, sizeof cwd))
+    return;
+  oldCwd = cwd;
+  ok = chdir(path.c_str()) == 0;
+}
+
+EnterDirectory::~EnterDirectory() {
+  if (ok && chdir(oldCwd.c_str()) != 0) {
+    // Nothing sensible to do in a destructor.
+  }
 }
 
 TestArchiveDir::TestArchiveDir(std::initializer_list<std::pair<std::string, std::string>> members,
@@ -52,7 +82,9 @@ void TestArchiveDir::Make(const TestMembers& members, Mode mode) {
   if (!getcwd(cwd, sizeof cwd))
     return;
   oldCwd = cwd;
-  if (!WriteTestArchive(ArchivePath(), members, mode == Compressed))
+  bool written = mode == Solid ? WriteSolidTestArchive(ArchivePath(), members)
+                               : WriteTestArchive(ArchivePath(), members, mode == Compressed);
+  if (!written)
     return;
   if (chdir(dir.Path().c_str()) != 0)
     return;
