@@ -69,7 +69,7 @@ void TextureEntry::Load(const char* fileName) {
     return;
   }
   snprintf(path, sizeof path, "textures\\%s", fileName);
-  if (length < 3)
+  if (length < 3 || !ArchiveAvailable()) // no archive: said once, not a box per texture
     return;
   const char* ending = fileName + length - 3;
   if (strcmp(ending, "jpg") == 0 || strcmp(ending, "JPG") == 0) {

@@ -302,6 +302,7 @@ void RunSaver(SaverApp& app) {
 
   if (Settings.EnableMusic)
     StartMusic();
+  ReleaseArchiveCache();
 
   FrameTimer.Stamp();
   SRand(static_cast<uint32_t>(FrameTimer.stamp));

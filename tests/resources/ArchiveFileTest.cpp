@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "ImageTestHelpers.h"
 #include "RarTestSupport.h"
 #include "resources/ArchiveFile.h"
+#include "resources/TextureCatalogue.h"
 #include "support/TestArchive.h"
 
 namespace {
@@ -468,6 +470,19 @@ TEST(ArchiveFailures, NoArchiveIsSaidOnceWithTheFolder) {
   EXPECT_EQ(junkSaid.find('\n'), junkSaid.size() - 1) << junkSaid;
   EXPECT_NE(junkSaid.find("not a RAR archive"), std::string::npos) << junkSaid;
   EXPECT_EQ(ArchiveAccess.failureCount, 2u);
+}
+
+TEST(ArchiveFailures, NoArchiveShowsNoBoxPerTexture) {
+  TempDir dir;
+  EnterDirectory enter(dir.Path());
+  ASSERT_TRUE(enter.Ok());
+  imagetest::MessageRecorder messages;
+  for (const char* name : {"load.jpg", "sign.jpg", "sun.jpg"}) {
+    TextureEntry entry;
+    entry.Load(name);
+    EXPECT_EQ(entry.textureName, 0u);
+  }
+  EXPECT_TRUE(messages.messages().empty());
 }
 
 } // namespace
