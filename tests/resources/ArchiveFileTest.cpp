@@ -424,7 +424,11 @@ TEST_P(ArchiveFailures, AreNotedAndSaidOncePerMember) {
 INSTANTIATE_TEST_SUITE_P(Table, ArchiveFailures,
                          testing::Values(FailureCase{"worlds.txt", "missing"},
                                          FailureCase{"meshes\\env.dat", "CRC mismatch"},
-                                         FailureCase{"music.ogg", "unsupported"}));
+                                         FailureCase{"music.ogg", "unsupported"}),
+                         [](const testing::TestParamInfo<FailureCase>& info) {
+                           return std::to_string(info.index) + "_" +
+                                  (info.param.reason[0] == 'C' ? "crc" : info.param.reason);
+                         });
 
 TEST(ArchiveFailures, NamesAreEscapedInTheLine) {
   TestArchiveDir dir({{"a.txt", "x"}});

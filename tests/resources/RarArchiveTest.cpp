@@ -390,7 +390,11 @@ TEST_P(RarRealArchive, MembersComeOutWithTheirCrc) {
   EXPECT_TRUE(file.OpenFrom(path.c_str(), lower.c_str()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, RarRealArchive, testing::ValuesIn(realMembers));
+INSTANTIATE_TEST_SUITE_P(Fixtures, RarRealArchive, testing::ValuesIn(realMembers),
+                         [](const testing::TestParamInfo<RealMember>& info) {
+                           std::string name = info.param.name;
+                           return std::to_string(info.index) + "_" + name.substr(0, name.find('.'));
+                         });
 
 TEST(RarRealArchiveWalk, EveryBlockIsWalkedToTheEnd) {
   const std::string folder = std::string(NIMBREL_TEST_SRC_DIR) + "/../shared/fixtures/rar";

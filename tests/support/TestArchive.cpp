@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "resources/RarWriter.h"
@@ -50,7 +51,40 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path, ignored);
 }
 
-EnterDirectory::EnterDirectory(const std::string& path) {
+namespace {
+
+// The current directory when the first helper changed it: where a helper
+// goes back to when the directory it came from is gone.
+const std::string& StartDirectory() {
+  static const std::string start = [] {
+    char cwd[PATH_MAX];
+    return std::string(getcwd(cwd, sizeof cwd) ? cwd : "/");
+  }();
+  return start;
+}
+
+bool IsCurrentDirectory(const std::string& path) {
+  char cwd[PATH_MAX];
+  std::error_code ignored;
+  return getcwd(cwd, sizeof cwd) && std::filesystem::equivalent(cwd, path, ignored);
+}
+
+// Leaves `own` for `back` (or the start directory when `back` is gone), but
+// only while `own` is still the current directory: a helper made later that
+// entered another one, and outlives this one (as when a std::unique_ptr to
+// one is given a new one), keeps its directory.
+void GoBack(const std::string& own, const std::string& back) {
+  if (!IsCurrentDirectory(own))
+    return;
+  if (chdir(back.c_str()) != 0 && chdir(StartDirectory().c_str()) != 0) {
+    // Nothing sensible to do in a destructor.
+  }
+}
+
+} // namespace
+
+EnterDirectory::EnterDirectory(const std::string& path) : path(path) {
+  StartDirectory();
   char cwd[PATH_MAX];
   if (path.empty() || !getcwd(cwd, sizeof cwd))
     return;
@@ -59,9 +93,8 @@ EnterDirectory::EnterDirectory(const std::string& path) {
 }
 
 EnterDirectory::~EnterDirectory() {
-  if (ok && chdir(oldCwd.c_str()) != 0) {
-    // Nothing sensible to do in a destructor.
-  }
+  if (ok)
+    GoBack(path, oldCwd);
 }
 
 TestArchiveDir::TestArchiveDir(std::initializer_list<std::pair<std::string, std::string>> members,
@@ -78,21 +111,15 @@ TestArchiveDir::TestArchiveDir(const std::map<std::string, std::string>& members
 void TestArchiveDir::Make(const TestMembers& members, Mode mode) {
   if (dir.Path().empty())
     return;
-  char cwd[PATH_MAX];
-  if (!getcwd(cwd, sizeof cwd))
-    return;
-  oldCwd = cwd;
   bool written = mode == Solid ? WriteSolidTestArchive(ArchivePath(), members)
                                : WriteTestArchive(ArchivePath(), members, mode == Compressed);
   if (!written)
     return;
-  if (chdir(dir.Path().c_str()) != 0)
-    return;
-  ok = true;
+  enter = std::make_unique<EnterDirectory>(dir.Path());
+  ok = enter->Ok();
 }
 
 TestArchiveDir::~TestArchiveDir() {
-  if (ok && !oldCwd.empty() && chdir(oldCwd.c_str()) != 0) {
-    // Nothing sensible to do in a destructor; the directory is removed anyway.
-  }
+  // Back to where it was before the directory (and its archive) goes.
+  enter.reset();
 }

@@ -4,7 +4,8 @@
 // with the given members, and makes that directory the current directory for
 // its lifetime, so ArchiveFile::Open (which reads data.sdd from the current
 // directory) sees exactly these members. The destructor goes back to the old
-// current directory and deletes the temporary directory with all it holds.
+// current directory (unless a newer helper has entered another one since)
+// and deletes the temporary directory with all it holds.
 //
 //   #include "support/TestArchive.h"
 //
@@ -32,6 +33,7 @@
 #pragma once
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +72,7 @@ public:
   bool Ok() const { return ok; }
 
 private:
+  std::string path;
   std::string oldCwd;
   bool ok = false;
 };
@@ -98,6 +101,6 @@ private:
   void Make(const TestMembers& members, Mode mode);
 
   TempDir dir;
-  std::string oldCwd;
+  std::unique_ptr<EnterDirectory> enter;
   bool ok = false;
 };
