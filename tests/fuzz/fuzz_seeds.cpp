@@ -446,10 +446,10 @@ int main(int argc, char** argv) {
     Save("rar_unpack", one);
   }
 
-  // Archive regressions: a solid stream that opens with megabytes of zeros no
+  // Archive regressions: a solid stream that opens with a megabyte of zeros no
   // one asks for, and a member of a few bytes that declares 256 MB.
   {
-    std::vector<RarInputMember> zeros = {{"padding.bin", std::vector<uint8_t>(4 << 20, 0)},
+    std::vector<RarInputMember> zeros = {{"padding.bin", std::vector<uint8_t>(1 << 20, 0)},
                                          {"texture.txt", {'a', '.', 't', 'g', 'a', '\n'}}};
     if (BuildRarArchive(zeros, solid, archive))
       Save("archive", Bytes(archive.begin(), archive.end()));
