@@ -400,7 +400,8 @@ struct MemberReader::Solid {
   }
 };
 
-MemberReader::MemberReader(uint64_t keepBudget) : keepBudget(keepBudget), solid(new Solid) {}
+MemberReader::MemberReader(uint64_t keepBudget, uint64_t workBudget)
+    : keepBudget(keepBudget), workBudget(workBudget), solid(new Solid) {}
 MemberReader::~MemberReader() = default;
 MemberReader::MemberReader(MemberReader&&) noexcept = default;
 MemberReader& MemberReader::operator=(MemberReader&&) noexcept = default;
@@ -456,6 +457,8 @@ Failure MemberReader::Extract(ByteSource& source, const ArchiveInfo& info, size_
       return Fail(detail, Failure::Damaged, "member data truncated");
     if (!InSolidStream(info, index)) {
       // On its own, with a window no larger than it needs.
+      if (!WithinWork(size))
+        return Fail(detail, Failure::Unsupported, "more decoding than one run allows");
       Unpacker unpacker(Unpacker::WindowFor(target.unpackedSize));
       counters.membersDecoded++;
       counters.bytesDecoded += size;
@@ -465,7 +468,14 @@ Failure MemberReader::Extract(ByteSource& source, const ArchiveInfo& info, size_
     } else {
       Solid& s = *solid;
       const size_t first = StreamStart(info, index);
-      if (!s.decoder || s.streamFirst != first || s.next > index) {
+      const bool restart = !s.decoder || s.streamFirst != first || s.next > index;
+      uint64_t work = size;
+      for (size_t i = restart ? first : s.next; i < index; ++i)
+        if (!IsStored(info.members[i]))
+          work += info.members[i].unpackedSize;
+      if (!WithinWork(work))
+        return Fail(detail, Failure::Unsupported, "more decoding than one run allows");
+      if (restart) {
         if (s.decoder && s.streamFirst == first)
           counters.restarts++;
         s.decoder.reset(new (std::nothrow) Unpacker(Unpacker::MaxWindowSize));

@@ -2,8 +2,8 @@
 // block headers, finds a member by name and unpacks it (stored, or compressed
 // with the RAR 1.5 or RAR 2.0 method, solid or not), checking its CRC-32. A
 // solid archive is decoded once per run, not once per member asked for.
-// Damaged or hostile archives are ordinary input: every failure is a false
-// result, never a crash or a read outside a buffer.
+// Damaged or hostile archives are ordinary input: every failure is a result
+// with its reason, never a crash, a read outside a buffer or unbounded work.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -94,6 +94,11 @@ const char* FailureText(Failure failure);
 // The most a MemberReader keeps of the solid members it has decoded, for
 // when they are asked for (again): enough for a whole scene many times over.
 constexpr uint64_t DefaultKeepBudget = 64u * 1024u * 1024u;
+// The most a MemberReader decodes in all. Members kept or asked for in
+// archive order cost their own size once, so a scene stays far below it; a
+// hostile archive that would have the same large solid members decoded again
+// and again is refused once it gets there instead of hanging the saver.
+constexpr uint64_t DefaultWorkBudget = 1024u * 1024u * 1024u;
 
 // Unpacks members of one archive. A solid stream is decoded front to back
 // once: the decoder stays where the last request left it, a request further
@@ -102,10 +107,13 @@ constexpr uint64_t DefaultKeepBudget = 64u * 1024u * 1024u;
 // A request behind the decoder for a member not kept starts its stream again.
 // Members that start afresh and are not followed by solid ones are unpacked
 // on their own. No buffer is made larger than the member's packed bytes can
-// unpack to (Unpacker::MaxOutput), whatever size its header declares.
+// unpack to (Unpacker::MaxOutput), whatever size its header declares, and a
+// request that would take the bytes decoded in all past workBudget is
+// refused before it starts.
 class MemberReader {
 public:
-  explicit MemberReader(uint64_t keepBudget = DefaultKeepBudget);
+  explicit MemberReader(uint64_t keepBudget = DefaultKeepBudget,
+                        uint64_t workBudget = DefaultWorkBudget);
   ~MemberReader();
   MemberReader(MemberReader&&) noexcept;
   MemberReader& operator=(MemberReader&&) noexcept;
@@ -131,7 +139,12 @@ public:
   struct Solid;
 
 private:
+  bool WithinWork(uint64_t bytes) const {
+    return bytes <= workBudget && counters.bytesDecoded <= workBudget - bytes;
+  }
+
   uint64_t keepBudget;
+  uint64_t workBudget;
   Counters counters;
   std::unique_ptr<Solid> solid;
 };

@@ -117,6 +117,34 @@ TEST(RarSolid, WithNothingKeptABackwardRequestRestartsTheStream) {
   EXPECT_EQ(reader.KeptBytes(), 0u);
 }
 
+TEST(RarSolid, DecodingPastTheWorkBudgetIsRefusedBeforeItStarts) {
+  // Asked backwards with nothing kept, every request decodes the stream up
+  // to it again: the reader stops at its budget rather than go on.
+  const std::map<std::string, std::string> tree = SceneTree();
+  TestArchiveDir dir(tree, TestArchiveDir::Solid);
+  ASSERT_TRUE(dir.Ok());
+  rar::FileSource source(dir.ArchivePath().c_str());
+  rar::ArchiveInfo info;
+  ASSERT_TRUE(rar::ReadArchiveInfo(source, info));
+  uint64_t total = 0;
+  for (const rar::MemberInfo& m : info.members)
+    total += m.unpackedSize;
+  rar::MemberReader reader(0, 3 * total);
+  std::unique_ptr<uint8_t[]> out;
+  size_t refused = 0;
+  for (size_t i = info.members.size(); i-- > 0;) {
+    std::string detail;
+    rar::Failure f = reader.Extract(source, info, i, out, &detail);
+    if (f != rar::Failure::None) {
+      EXPECT_EQ(f, rar::Failure::Unsupported);
+      EXPECT_NE(detail.find("decoding"), std::string::npos) << detail;
+      ++refused;
+    }
+  }
+  EXPECT_GT(refused, 0u);
+  EXPECT_LE(reader.Work().bytesDecoded, 3 * total);
+}
+
 // A RAR 2.0 stream of zeros: a literal 0, one match of 258 at distance 1, then
 // "repeat the last match" (a one-bit code) again and again. Main code: 256 is
 // "0", literal 0 is "10", 297 (length 258 with five extra bits) is "11";
