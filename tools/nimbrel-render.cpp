@@ -22,15 +22,16 @@
 #include "platform/OffscreenGl.h"
 #include "platform/Random.h"
 #include "resources/ArchiveFile.h"
+#include "resources/LoadProgress.h"
 #include "resources/TextureCatalogue.h"
 #include "scene/Environment.h"
 #include "scene/GeometryStore.h"
 #include "scene/SceneObject.h"
 #include "scene/World.h"
+#include "settings/Settings.h"
 #include "shell/DisplaySetup.h"
 #include "shell/SaverApp.h"
 #include "shell/SaverLoop.h"
-#include "shell/Settings.h"
 #include "ui/Overlay.h"
 
 // The GL drivers leave allocations behind at exit, and scene objects live
@@ -241,20 +242,20 @@ int main(int argc, char** argv) {
 
   // The saver's loading, in its order.
   auto loadStart = std::chrono::steady_clock::now();
-  CurrentWorld = nullptr;
+  SaverRun.currentWorld = nullptr;
   InitGLState();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  LoadProgressSink = nullptr;
+  LoadProgress = LoadProgressHooks{};
   LoadSceneData(false);
   SRand(o.seed);
-  SpeedFactor = ComputeSpeedFactor(Settings.Speed);
-  CurrentWorld = FindWorld(Worlds, "world");
+  SaverRun.speedFactor = ComputeSpeedFactor(Settings.Speed);
+  SaverRun.currentWorld = FindWorld(Worlds, "world");
   ReleaseArchiveCache();
   if (!ArchiveAvailable()) {
     fprintf(stderr, "nimbrel-render: %s: not an archive that can be read\n", archive.c_str());
     return 1;
   }
-  if (!CurrentWorld) {
+  if (!SaverRun.currentWorld) {
     fprintf(stderr, "nimbrel-render: %s: no world named \"world\" in worlds.txt\n",
             archive.c_str());
     return 1;

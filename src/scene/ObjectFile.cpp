@@ -3,6 +3,7 @@
 #include "objects/ObjectKinds.h"
 #include "objects/Sphere.h"
 #include "resources/ArchiveFile.h"
+#include "resources/LoadProgress.h"
 #include "resources/TextureCatalogue.h"
 #include "scene/GeometryStore.h"
 #include "scene/ObjectList.h"
@@ -35,6 +36,8 @@ bool BlockLines::Next(char* line) {
 }
 
 void LoadObjectFile(ObjectList& list, const char* member) {
+  if (LoadStopRequested())
+    return;
   ResetSphereGlobals();
   ObjectFileHolder.Close();
   ObjectFileHolder.Open(member);
@@ -73,8 +76,9 @@ void LoadObjectFile(ObjectList& list, const char* member) {
     // "dir" and every other line: passed over.
 
     // A block reader may have consumed the rest of the member; the next
-    // ReadLine then delivers an empty line with false and the loop ends.
-    if (!more)
+    // ReadLine then delivers an empty line with false and the loop ends. A
+    // report that asked to stop loading ends it too.
+    if (!more || LoadStopRequested())
       break;
   }
   ObjectFileHolder.Close();

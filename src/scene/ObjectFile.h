@@ -10,7 +10,8 @@ class ObjectList;
 // Reads the member (for example "planets.txt") and appends its objects to
 // list. After every object and every "geometry" line it calls
 // SendLoadProgress(), which redraws the loading screen in the saver.
-// Reading stops at "ENDWORLD" or at the end of the member.
+// Reading stops at "ENDWORLD", at the end of the member, or when the loaders
+// were asked to stop (LoadStopRequested: then nothing is read at all).
 void LoadObjectFile(ObjectList& list, const char* member);
 
 // The lines of one object block, read from a holder. Typical block reader:

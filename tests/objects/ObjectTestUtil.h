@@ -15,7 +15,7 @@
 #include "resources/TextureCatalogue.h"
 #include "scene/ObjectList.h"
 #include "scene/SceneObject.h"
-#include "shell/Settings.h"
+#include "settings/Settings.h"
 #include "support/GlTestContext.h"
 #include "support/TestArchive.h"
 

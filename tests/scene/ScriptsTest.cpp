@@ -5,6 +5,7 @@
 #include <random>
 
 #include "objects/Sphere.h"
+#include "resources/LoadProgress.h"
 #include "resources/TextureCatalogue.h"
 #include "scene/Environment.h"
 #include "scene/GeometryStore.h"
@@ -24,12 +25,12 @@ class Scripts : public ::testing::Test {
 protected:
   void SetUp() override {
     progressReports = 0;
-    savedSink = LoadProgressSink;
-    LoadProgressSink = CountProgress;
+    savedSink = LoadProgress.sink;
+    LoadProgress.sink = CountProgress;
     savedGeometry = GeometryStore;
   }
   void TearDown() override {
-    LoadProgressSink = savedSink;
+    LoadProgress.sink = savedSink;
     GeometryStore = savedGeometry;
   }
   static const char* NameOf(const ObjectList& list, size_t i) { return list[i]->name; }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "resources/TextureCatalogue.h"
-#include "shell/Settings.h"
+#include "settings/Settings.h"
 #include "support/GlTestContext.h"
 #include "ui/Overlay.h"
 
