@@ -214,13 +214,11 @@ int main(int argc, char** argv) {
   SRand(o.seed);
   SaverRun.speedFactor = ComputeSpeedFactor(Settings.Speed);
   SaverRun.currentWorld = FindWorld(Worlds, "world");
-  ArchiveFile worldsMember;
-  if (!worldsMember.Open("worlds.txt")) {
-    fprintf(stderr, "nimbrel-render: %s: no worlds.txt in it, or not an archive that can be read\n",
-            archive.c_str());
+  ReleaseArchiveCache();
+  if (!ArchiveAvailable()) {
+    fprintf(stderr, "nimbrel-render: %s: not an archive that can be read\n", archive.c_str());
     return 1;
   }
-  worldsMember.Close();
   if (!SaverRun.currentWorld) {
     fprintf(stderr, "nimbrel-render: %s: no world named \"world\" in worlds.txt\n",
             archive.c_str());
@@ -262,5 +260,12 @@ int main(int argc, char** argv) {
          "peak_rss_mb=%.1f\n",
          loadMs, o.frames, sum / static_cast<double>(frameMs.size()), Percentile(frameMs, 0.5),
          Percentile(frameMs, 0.99), PeakRssMb());
+  // The picture is made with what did load; members that did not (each said
+  // on stderr as it failed) make the run a failure.
+  if (ArchiveAccess.failureCount > 0) {
+    fprintf(stderr, "nimbrel-render: %s: %u member(s) could not be loaded\n", archive.c_str(),
+            ArchiveAccess.failureCount);
+    return 1;
+  }
   return 0;
 }

@@ -171,7 +171,9 @@ void TextureEntry::Load(const char* fileName, TextureBudget& budget) {
   }
   snprintf(path, sizeof path, "textures\\%s", fileName);
   const TextureFormat format = FormatOf(fileName);
-  if (format != TextureFormat::None)
+  // Without an archive every member fails: that is said once, not in a box
+  // per texture.
+  if (format != TextureFormat::None && ArchiveAvailable())
     textureName = LoadTextureMember(path, format, budget);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "resources/JpegImage.h"
+#include "resources/RarFormat.h"
 #include "resources/RarPack20.h"
 #include "resources/RarWriter.h"
 
@@ -515,6 +516,26 @@ int main(int argc, char** argv) {
     Save("rar_unpack", one);
     one[0] = 2;
     Save("rar_unpack", one);
+  }
+
+  // Archive regressions: a solid stream that opens with a megabyte of zeros no
+  // one asks for, and a member of a few bytes that declares 256 MB.
+  {
+    std::vector<RarInputMember> zeros = {{"padding.bin", std::vector<uint8_t>(1 << 20, 0)},
+                                         {"texture.txt", {'a', '.', 't', 'g', 'a', '\n'}}};
+    if (BuildRarArchive(zeros, solid, archive))
+      Save("archive", Bytes(archive.begin(), archive.end()));
+    if (BuildRarArchive({members[2]}, packed, archive) && archive.size() > 40) {
+      const size_t header = rar::MarkerSize + rar::ArchiveHeaderSize;
+      const uint32_t declared = 256u << 20;
+      for (int i = 0; i < 4; ++i)
+        archive[header + 11 + i] = uint8_t(declared >> (8 * i));
+      const size_t headSize = rar::Get16(archive.data() + header + 5);
+      const uint32_t crc = rar::Crc32(archive.data() + header + 2, headSize - 2) & 0xffff;
+      archive[header] = uint8_t(crc);
+      archive[header + 1] = uint8_t(crc >> 8);
+      Save("archive", Bytes(archive.begin(), archive.end()));
+    }
   }
 
   // Dictionaries: the keywords of each script.

@@ -129,4 +129,31 @@ TEST(RenderTool, MissingDataOrWorldFailsWithAMessage) {
   EXPECT_EQ(bad.exitCode, 1);
 }
 
+TEST(RenderTool, MembersThatFailAreNamedAndTheRunFails) {
+  // sky.txt is named by env.txt but not in the archive; planets.txt is there
+  // with one byte changed after its CRC was taken. The picture is still made
+  // from what did load.
+  TempDir dir;
+  TestMembers members;
+  for (const auto& member : SmallScene())
+    if (member.first != "sky.txt")
+      members.push_back(member);
+  ASSERT_TRUE(WriteTestArchive(dir.File("data.sdd"), members));
+  {
+    std::fstream archive(dir.File("data.sdd"), std::ios::in | std::ios::out | std::ios::binary);
+    std::stringstream bytes;
+    bytes << archive.rdbuf();
+    size_t at = bytes.str().find("begin planet");
+    ASSERT_NE(at, std::string::npos);
+    archive.seekp(std::streamoff(at));
+    archive.put('B');
+  }
+  std::string png = dir.File("frame.png");
+  ToolRun run = RunTool("--data " + dir.Path() + " --size 32x24 --frames 2 --out " + png, dir);
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find("sky.txt: missing\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("planets.txt: CRC mismatch\n"), std::string::npos) << run.err;
+  EXPECT_TRUE(std::ifstream(png).good()) << "the picture is made from what loaded";
+}
+
 } // namespace

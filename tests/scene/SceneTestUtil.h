@@ -52,41 +52,21 @@ inline std::string SingleTriangleDat() {
 // An ArchiveFile holding the given bytes as if a member had been opened.
 class MemoryHolder {
 public:
-  explicit MemoryHolder(const std::string& bytes) : buffer(bytes.begin(), bytes.end()) {
-    file.data = buffer.empty() ? nullptr : buffer.data();
-    file.size = static_cast<uint32_t>(buffer.size());
-  }
-  ~MemoryHolder() {
-    // The bytes belong to this helper, not to the holder.
-    file.data = nullptr;
-    file.size = 0;
-  }
+  explicit MemoryHolder(const std::string& bytes) : file("memory", bytes.data(), bytes.size()) {}
   ArchiveFile file;
-
-private:
-  std::vector<uint8_t> buffer;
 };
 
 // Puts the text into the object-file holder, as if the loader had opened a
 // member holding it, for calling a block reader directly.
 class HeldObjectFile {
 public:
-  explicit HeldObjectFile(ArchiveFile& holder, const std::string& text)
-      : holder(holder), buffer(text.begin(), text.end()) {
-    holder.Close();
-    holder.data = buffer.empty() ? nullptr : buffer.data();
-    holder.size = static_cast<uint32_t>(buffer.size());
-    holder.cursor = 0;
+  explicit HeldObjectFile(ArchiveFile& holder, const std::string& text) : holder(holder) {
+    holder.Hold("objects.txt", text.data(), text.size());
   }
-  ~HeldObjectFile() {
-    holder.data = nullptr;
-    holder.size = 0;
-    holder.cursor = 0;
-  }
+  ~HeldObjectFile() { holder.Close(); }
 
 private:
   ArchiveFile& holder;
-  std::vector<uint8_t> buffer;
 };
 
 #include <cmath>
