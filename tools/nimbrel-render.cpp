@@ -23,10 +23,7 @@
 #include "platform/Random.h"
 #include "resources/ArchiveFile.h"
 #include "resources/TextureCatalogue.h"
-#include "scene/Environment.h"
-#include "scene/GeometryStore.h"
-#include "scene/SceneObject.h"
-#include "scene/World.h"
+#include "scene/Scene.h"
 #include "shell/DisplaySetup.h"
 #include "shell/SaverApp.h"
 #include "shell/SaverLoop.h"
@@ -248,7 +245,7 @@ int main(int argc, char** argv) {
   LoadSceneData(false);
   SRand(o.seed);
   SpeedFactor = ComputeSpeedFactor(Settings.Speed);
-  CurrentWorld = FindWorld(Worlds, "world");
+  CurrentWorld = FindWorld(LoadedScene.worlds, "world");
   ArchiveFile worldsMember;
   if (!worldsMember.Open("worlds.txt")) {
     fprintf(stderr, "nimbrel-render: %s: no worlds.txt in it, or not an archive that can be read\n",

@@ -10,8 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 
-TextureCatalogue Textures;
-
 void (*LoadProgressSink)() = nullptr;
 
 void SendLoadProgress() {
@@ -27,8 +25,6 @@ TextureEntry* TextureCatalogue::Find(const char* path) const {
       return entry;
   return nullptr;
 }
-
-TextureEntry* FindTexture(const char* path) { return Textures.Find(path); }
 
 uint32_t UploadImage(int components, uint32_t format, int width, int height,
                      const uint8_t* pixels) {

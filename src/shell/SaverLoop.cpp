@@ -7,10 +7,9 @@
 #include "platform/Random.h"
 #include "resources/ArchiveFile.h"
 #include "resources/TextureCatalogue.h"
-#include "scene/Environment.h"
-#include "scene/GeometryStore.h"
-#include "scene/SceneObject.h"
-#include "scene/World.h"
+#include "objects/DrawHelpers.h"
+#include "objects/ObjectKinds.h"
+#include "scene/Scene.h"
 #include "shell/DisplaySetup.h"
 #include "shell/SaverApp.h"
 #include "shell/Settings.h"
@@ -173,9 +172,7 @@ void DrawFrame() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   BeginOverlay();
   glLoadIdentity();
-  glMatrixMode(GL_TEXTURE);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
+  drawhelpers::ResetTextureMatrix();
   if (Settings.ShowFPS)
     DrawFps(FramesPerSecond);
   EndOverlay();
@@ -228,14 +225,14 @@ void RunFrameLoop() {
 }
 
 void LoadSceneData(bool reportProgress) {
-  LoadTextureCatalogue(Textures, "texture.txt", reportProgress);
+  LoadSceneTextures(LoadedScene, "texture.txt", reportProgress);
   BuildDigitGlyphs();
-  LoadSharedGeometry();
+  LoadSharedGeometry(LoadedScene.geometry);
   MainCamera.position = Vec3(0.0f, 0.0f, 1500.0f);
   MainCamera.look = Vec3(0.0f, 0.0f, -1.0f);
   MainCamera.up = Vec3(0.0f, 1.0f, 0.0f);
-  LoadEnvironments(Environments, "env.txt");
-  LoadWorlds(Worlds, Environments, "worlds.txt");
+  LoadEnvironments(LoadedScene, ObjectKinds, "env.txt");
+  LoadWorlds(LoadedScene, ObjectKinds, "worlds.txt");
 }
 
 void AdvanceAndDrawFrame(double elapsed) {
@@ -256,11 +253,11 @@ void ShutdownSaver(SaverApp& app) {
   if (!Settings.DefGamma)
     RestoreGammaRamp();
   LoadProgressSink = nullptr;
-  Worlds.clear();
-  Environments.clear();
   FirstPassList.Clear();
   WorldObjectList.Clear();
   PostPassList.Clear();
+  CurrentWorld = nullptr;
+  LoadedScene = {};
   ChangeDisplayMode(nullptr, 0);
   if (RenderingContext) {
     PlatformMakeCurrent(0, 0);
@@ -307,7 +304,7 @@ void RunSaver(SaverApp& app) {
   SRand(static_cast<uint32_t>(FrameTimer.stamp));
   FpsTimer.Stamp();
   SpeedFactor = ComputeSpeedFactor(Settings.Speed);
-  CurrentWorld = FindWorld(Worlds, "world");
+  CurrentWorld = FindWorld(LoadedScene.worlds, "world");
   if (!CurrentWorld)
     fprintf(stderr, "nimbrel: no world named \"world\" in worlds.txt; showing black frames\n");
   CentreCursor();

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "resources/TextureCatalogue.h"
+#include "scene/Scene.h"
 #include "shell/Settings.h"
 
 #include <GL/gl.h>
@@ -42,7 +43,7 @@ void EndOverlay() {
 }
 
 void BuildDigitGlyphs() {
-  TextureEntry* atlas = Textures.Find("textures\\c.jpg");
+  TextureEntry* atlas = LoadedScene.textures.Find("textures\\c.jpg");
   GlyphAtlasTexture = atlas ? atlas->textureName : 0;
   FirstGlyphList = glGenLists(GlyphCount);
   glBindTexture(GL_TEXTURE_2D, GlyphAtlasTexture);
