@@ -53,7 +53,7 @@ void PrintRenderer(char* out, size_t size) {
 
 int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
-  FrameLoopLimit = 1;
+  SaverRun.frameLoopLimit = 1;
   const char* args[] = {argc > 0 ? argv[0] : "bench_startup", "/s"};
   SaverMain(2, args);
   const double ms =
@@ -62,6 +62,6 @@ int main(int argc, char** argv) {
   char renderer[256];
   PrintRenderer(renderer, sizeof renderer);
   printf("startup_ms=%.1f frames=%llu peak_rss_mb=%.1f gl_renderer=%s\n", ms,
-         static_cast<unsigned long long>(FramesPresented), rss, renderer);
-  return FramesPresented == 1 ? 0 : 1;
+         static_cast<unsigned long long>(SaverRun.framesPresented), rss, renderer);
+  return SaverRun.framesPresented == 1 ? 0 : 1;
 }

@@ -22,12 +22,13 @@
 #include "platform/OffscreenGl.h"
 #include "platform/Random.h"
 #include "resources/ArchiveFile.h"
+#include "resources/LoadProgress.h"
 #include "resources/TextureCatalogue.h"
 #include "scene/Scene.h"
+#include "settings/Settings.h"
 #include "shell/DisplaySetup.h"
 #include "shell/SaverApp.h"
 #include "shell/SaverLoop.h"
-#include "shell/Settings.h"
 #include "ui/Overlay.h"
 
 // The GL drivers leave allocations behind at exit, and scene objects live
@@ -238,14 +239,14 @@ int main(int argc, char** argv) {
 
   // The saver's loading, in its order.
   auto loadStart = std::chrono::steady_clock::now();
-  CurrentWorld = nullptr;
+  SaverRun.currentWorld = nullptr;
   InitGLState();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  LoadProgressSink = nullptr;
+  LoadProgress = LoadProgressHooks{};
   LoadSceneData(false);
   SRand(o.seed);
-  SpeedFactor = ComputeSpeedFactor(Settings.Speed);
-  CurrentWorld = FindWorld(LoadedScene.worlds, "world");
+  SaverRun.speedFactor = ComputeSpeedFactor(Settings.Speed);
+  SaverRun.currentWorld = FindWorld(LoadedScene.worlds, "world");
   ArchiveFile worldsMember;
   if (!worldsMember.Open("worlds.txt")) {
     fprintf(stderr, "nimbrel-render: %s: no worlds.txt in it, or not an archive that can be read\n",
@@ -253,7 +254,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   worldsMember.Close();
-  if (!CurrentWorld) {
+  if (!SaverRun.currentWorld) {
     fprintf(stderr, "nimbrel-render: %s: no world named \"world\" in worlds.txt\n",
             archive.c_str());
     return 1;

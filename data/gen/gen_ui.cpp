@@ -3,14 +3,19 @@
 //   preview.png  155 x 115  the picture of the preview pane
 //   dialog.png   263 x 179  the configuration dialog's decoration
 //   icon.png      64 x 64   the program's icon
+//   icon-<size>.png         the same icon for the desktop (hicolor theme),
+//                           size x size, corners cut round, for each size
+//                           given (8 to 1024)
 // Each is a small view of the scene: stars, a ringed planet lit by a sun.
-// Usage: gen_ui <out>
+// Usage: gen_ui <out> [size...]
 #include "GenCommon.h"
 #include "Strokes.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace gen;
 
@@ -82,14 +87,45 @@ Image Scene(int w, int h, float cx, float cy, float pr, int stars, bool sun) {
   return img;
 }
 
+// The program's icon at `size` pixels: the planet in the middle, stars as
+// dense as at 64 pixels. With `rounded`, the corners are cut round (alpha)
+// as desktop icons usually are.
+Image Icon(int size, bool rounded) {
+  float s = size / 64.0f;
+  Image img =
+      Scene(size, size, size / 2.0f, size / 2.0f, 15 * s, static_cast<int>(25 * s * s), false);
+  if (!rounded)
+    return img;
+  float half = size / 2.0f, corner = size * 0.18f;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      // Distance outside the rounded square, in pixels (negative inside).
+      float dx = std::max(std::abs(x + 0.5f - half) - (half - corner), 0.0f);
+      float dy = std::max(std::abs(y + 0.5f - half) - (half - corner), 0.0f);
+      float out = std::sqrt(dx * dx + dy * dy) - corner;
+      img.At(x, y)[3] = Clamp01(0.5f - out);
+    }
+  return img;
+}
+
 bool Ok = true;
 
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: gen_ui <out>\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: gen_ui <out> [size...]\n");
     return 2;
+  }
+  std::vector<int> iconSizes;
+  for (int i = 2; i < argc; ++i) {
+    char* end = nullptr;
+    long size = std::strtol(argv[i], &end, 10);
+    if (*end != '\0' || size < 8 || size > 1024) {
+      std::fprintf(stderr, "gen_ui: bad icon size %s\n", argv[i]);
+      return 2;
+    }
+    iconSizes.push_back(static_cast<int>(size));
   }
   std::string out = argv[1];
   Image preview = Scene(155, 115, 92, 64, 26, 120, true);
@@ -99,7 +135,8 @@ int main(int argc, char** argv) {
   for (float& v : dialog.px)
     v = std::min(v, 1.0f);
   Ok = WritePng(out + "/dialog.png", dialog) && Ok;
-  Image icon = Scene(64, 64, 32, 32, 15, 25, false);
-  Ok = WritePng(out + "/icon.png", icon) && Ok;
+  Ok = WritePng(out + "/icon.png", Icon(64, false)) && Ok;
+  for (int size : iconSizes)
+    Ok = WritePng(out + "/icon-" + std::to_string(size) + ".png", Icon(size, true)) && Ok;
   return Ok ? 0 : 1;
 }

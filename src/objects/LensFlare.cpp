@@ -13,9 +13,9 @@
 #include "platform/Random.h"
 #include "resources/BlockLines.h"
 #include "scene/ObjectList.h"
+#include "scene/OverlaySpace.h"
 #include "scene/Scene.h"
-#include "shell/Settings.h"
-#include "ui/Overlay.h"
+#include "settings/Settings.h"
 
 using namespace drawhelpers;
 
@@ -213,7 +213,7 @@ void FlareObject::Render(const Camera& camera) {
     const Vec3 flare(static_cast<float>(wx), static_cast<float>(wy), 0.0f);
 
     // The glow.
-    BeginPixelOverlay();
+    BeginPixelOverlay(static_cast<int>(Settings.Width), static_cast<int>(Settings.Height));
     glDisable(GL_LIGHTING);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glColor4f(1.0f, 1.0f, 1.0f, FocusFactor(camera.look) * fade * lumin);
@@ -230,7 +230,7 @@ void FlareObject::Render(const Camera& camera) {
     if (lensEffect && IsDirection(toCentre)) {
       float c = Dot(Normalized(flare), Normalized(centre));
       Vec3 u = Normalized(flare - centre);
-      BeginPixelOverlay();
+      BeginPixelOverlay(static_cast<int>(Settings.Width), static_cast<int>(Settings.Height));
       Vec3 along = Normalized(toCentre);
       Vec3 r = 200.0f * along;
       Vec3 q = 200.0f * Cross(along, Vec3(0.0f, 0.0f, 1.0f));

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,6 +89,68 @@ std::string Trim(const std::string& s) {
   while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
     --e;
   return s.substr(b, e - b);
+}
+
+// Temporary files of a save are "<file>.tmp.<pid>".
+constexpr const char* TempInfix = ".tmp.";
+
+std::string FolderOf(const std::string& file) {
+  size_t slash = file.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? "/" : file.substr(0, slash);
+}
+
+// Follows symbolic links from file to what they finally name (which need not
+// exist yet). False, with errno set, for a link loop or an unreadable link.
+bool ResolveLinks(const std::string& file, std::string& target) {
+  target = file;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+      return true;
+    char link[4096];
+    ssize_t n = readlink(target.c_str(), link, sizeof link - 1);
+    if (n < 0)
+      return false;
+    link[n] = '\0';
+    target = link[0] == '/' ? std::string(link) : FolderOf(target) + "/" + link;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// Removes "<file>.tmp.<pid>" files whose process is gone: what a save that
+// crashed between writing and renaming leaves behind.
+void RemoveStaleTemporaries(const std::string& file) {
+  std::string folder = FolderOf(file);
+  size_t slash = file.rfind('/');
+  std::string prefix = (slash == std::string::npos ? file : file.substr(slash + 1)) + TempInfix;
+  DIR* d = opendir(folder.c_str());
+  if (!d)
+    return;
+  while (dirent* e = readdir(d)) {
+    const char* name = e->d_name;
+    if (strncmp(name, prefix.c_str(), prefix.size()) != 0)
+      continue;
+    const char* digits = name + prefix.size();
+    if (!*digits || strspn(digits, "0123456789") != strlen(digits) || strlen(digits) > 9)
+      continue;
+    pid_t pid = static_cast<pid_t>(atol(digits));
+    bool gone = pid == getpid() || (kill(pid, 0) != 0 && errno == ESRCH);
+    if (gone)
+      unlink((folder + "/" + name).c_str());
+  }
+  closedir(d);
+}
+
+// Makes a rename in the file's folder durable (best effort).
+void SyncFolderOf(const std::string& file) {
+  int fd = ::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0)
+    return;
+  fsync(fd);
+  ::close(fd);
 }
 
 } // namespace
@@ -326,6 +390,7 @@ bool RegistryKey::Close() {
   if (!dirty)
     return true;
   dirty = false;
+  saveError = 0;
 
   std::string text;
   std::string first = lines.empty() ? "" : Trim(lines.front().text);
@@ -337,14 +402,30 @@ bool RegistryKey::Close() {
   size_t slash = path.rfind('/');
   if (slash != std::string::npos)
     MakeDirs(path.substr(0, slash));
-  std::string temp = path + ".tmp." + std::to_string(getpid());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0)
+  std::string target;
+  if (!ResolveLinks(path, target)) {
+    saveError = errno;
     return false;
+  }
+  RemoveStaleTemporaries(target);
+
+  // The file keeps its permission bits; a new one gets 0644 less the umask.
+  struct stat st {};
+  bool exists = stat(target.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    saveError = EISDIR;
+    return false;
+  }
+  std::string temp = target + TempInfix + std::to_string(getpid());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+  if (fd < 0) {
+    saveError = errno;
+    return false;
+  }
+  bool ok = !exists || fchmod(fd, st.st_mode & 07777) == 0;
   const char* p = text.data();
   size_t left = text.size();
-  bool ok = true;
-  while (left > 0) {
+  while (ok && left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR)
@@ -357,11 +438,20 @@ bool RegistryKey::Close() {
   }
   if (ok && fsync(fd) != 0)
     ok = false;
-  if (::close(fd) != 0)
+  int error = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
     ok = false;
-  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+    error = errno;
+  }
+  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
     unlink(temp.c_str());
+    saveError = error ? error : EIO;
     return false;
   }
+  SyncFolderOf(target);
   return true;
 }

@@ -11,10 +11,13 @@
 //   "Path"="C:\\Games\\Nimbrel"
 //
 // Opening a key creates the file when it is absent. Writes are kept in memory
-// and saved when the key is closed (or destroyed): a temporary file is written
-// and renamed over the old one, so a crash mid-save loses nothing. Lines and
-// values the store does not know are kept as they are; lines it cannot read
-// are passed over when reading.
+// and saved when the key is closed (or destroyed): a temporary file
+// "<file>.tmp.<pid>" is written beside the file and renamed over it, so a
+// crash mid-save loses nothing. A file that is a symbolic link stays one (the
+// link's target is written), and the file keeps its permission bits.
+// Temporaries that a crashed save left behind are removed by the next save.
+// Lines and values the store does not know are kept as they are; lines it
+// cannot read are passed over when reading.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -35,8 +38,10 @@ public:
   // writes (which a later Close tries to save).
   bool Create(const char* subKey);
   // RegCloseKey: saves pending writes. Returns whether the save worked (true
-  // when there was nothing to save).
+  // when there was nothing to save); SaveError() then tells why it did not.
   bool Close();
+  // The errno of the last failed save (0 after a save that worked).
+  int SaveError() const { return saveError; }
 
   // RegQueryValueExA of a REG_DWORD: false when missing or of another type.
   bool QueryDword(const char* name, uint32_t* value) const;
@@ -76,4 +81,5 @@ private:
   std::vector<Line> lines;
   bool open = false;
   bool dirty = false;
+  int saveError = 0;
 };

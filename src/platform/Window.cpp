@@ -955,6 +955,14 @@ void InstallQuitSignalHandlers() {
 
 bool QuitSignalReceived() { return quitSignal != 0; }
 
+bool PlatformQuitPending() {
+  if (quitSignal && !quitSignalSeen) {
+    quitSignalSeen = true;
+    PlatformPostQuitMessage(0);
+  }
+  return quitPending;
+}
+
 // ---- OpenGL -----------------------------------------------------------------------
 
 int PlatformChoosePixelFormat(WindowHandle window, const PixelFormat& wanted) {

@@ -291,6 +291,10 @@ int PlatformPendingMessages();
 void InstallQuitSignalHandlers();
 // Whether such a signal has arrived since the handlers were installed.
 bool QuitSignalReceived();
+// Whether a quit request waits in the queue (PostQuitMessage, or a quit
+// signal, which this turns into one), without taking it. For code that runs
+// long without looking at the queue, such as loading.
+bool PlatformQuitPending();
 
 // ---- OpenGL -----------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "resources/ArchiveFile.h"
 #include "resources/JpegImage.h"
+#include "resources/LoadProgress.h"
 #include "resources/TgaImage.h"
 
 #include <GL/gl.h>
@@ -9,13 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-void (*LoadProgressSink)() = nullptr;
-
-void SendLoadProgress() {
-  if (LoadProgressSink)
-    LoadProgressSink();
-}
 
 TextureEntry::~TextureEntry() = default;
 
@@ -92,9 +86,10 @@ void LoadTextureCatalogue(TextureCatalogue& catalogue, const char* memberName, b
         strlen(word) <= static_cast<size_t>(MaxTextureFileName)) {
       TextureEntry* entry = new TextureEntry;
       entry->Load(word);
-      if (progress)
-        SendLoadProgress();
+      const bool goOn = !progress || SendLoadProgress();
       catalogue.PushBack(entry);
+      if (!goOn)
+        break;
     }
     if (!more)
       break;

@@ -46,8 +46,9 @@ public:
 // A line that begins with "END_TEXT" ends the list, and so does the member's
 // last line. A line without a word, or whose first word is longer than
 // MaxTextureFileName, is skipped (no entry, no progress report). With
-// `progress` set, SendLoadProgress() (ui/LoadingScreen.h) is called after each
-// texture is uploaded and before its entry joins the catalogue.
+// `progress` set, SendLoadProgress() (resources/LoadProgress.h) is called after
+// each texture is uploaded and before its entry joins the catalogue; when it
+// asks to stop, that entry is the last one read.
 void LoadTextureCatalogue(TextureCatalogue& catalogue, const char* memberName, bool progress);
 
 // Decodes the TGA member `path` (LoadTga) and uploads it; 0 when decoding
@@ -60,8 +61,3 @@ uint32_t UploadTga(const char* path);
 // (GL_UNSIGNED_BYTE), minification GL_LINEAR_MIPMAP_LINEAR and magnification
 // GL_LINEAR. Leaves the new texture bound. Returns the texture name.
 uint32_t UploadImage(int components, uint32_t format, int width, int height, const uint8_t* pixels);
-
-// Progress reports of the loaders (declared again, with their documentation,
-// in ui/LoadingScreen.h). Defined here so the resources library links alone.
-extern void (*LoadProgressSink)();
-void SendLoadProgress();

@@ -2,6 +2,7 @@
 
 #include "resources/ArchiveFile.h"
 #include "resources/BlockLines.h"
+#include "resources/LoadProgress.h"
 #include "resources/TextureCatalogue.h"
 #include "scene/GeometryStore.h"
 #include "scene/ObjectList.h"
@@ -32,6 +33,8 @@ const ObjectKind* KindOf(ObjectKindTable kinds, const char* line) {
 
 void LoadObjectFile(SceneRecord& scene, ObjectKindTable kinds, ObjectList& list,
                     const char* member) {
+  if (LoadStopRequested())
+    return;
   ArchiveFile file;
   file.Open(member);
   ObjectFileLoad load(file, list, scene);
@@ -55,8 +58,9 @@ void LoadObjectFile(SceneRecord& scene, ObjectKindTable kinds, ObjectList& list,
     // "dir" and every other line: passed over.
 
     // A block reader may have consumed the rest of the member; the next
-    // ReadLine then delivers an empty line with false and the loop ends.
-    if (!more)
+    // ReadLine then delivers an empty line with false and the loop ends. A
+    // report that asked to stop loading ends it too.
+    if (!more || LoadStopRequested())
       break;
   }
   file.Close();

@@ -56,8 +56,9 @@ using ObjectKindTable = std::span<const ObjectKind>;
 // kinds whose keyword begins them; "geometry <file>" loads that mesh into
 // the scene's geometry slot. After every object and every "geometry" line it
 // calls SendLoadProgress(), which redraws the loading screen in the saver.
-// Reading stops at "ENDWORLD" or at the end of the member; other lines are
-// passed over.
+// Reading stops at "ENDWORLD", at the end of the member, or when the loaders
+// were asked to stop (LoadStopRequested: then nothing is read at all); other
+// lines are passed over.
 void LoadObjectFile(SceneRecord& scene, ObjectKindTable kinds, ObjectList& list,
                     const char* member);
 

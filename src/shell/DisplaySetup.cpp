@@ -1,21 +1,12 @@
 #include "shell/DisplaySetup.h"
 
 #include "platform/Display.h"
+#include "settings/Settings.h"
 #include "shell/SaverApp.h"
 #include "shell/SaverLoop.h"
-#include "shell/Settings.h"
 
 #include <GL/gl.h>
 #include <cmath>
-
-WindowHandle RenderingWindow = 0;
-GlContextHandle RenderingContext = 0;
-
-namespace {
-bool gammaSaved = false;
-bool gammaSavedValid = false;
-uint16_t savedRamp[768];
-} // namespace
 
 void EnumerateMonitors(SaverApp& app) {
   app.monitorCount = 0;
@@ -41,12 +32,21 @@ void EnumerateMonitors(SaverApp& app) {
   }
 }
 
-void SwitchDisplayMode() {
+namespace {
+int ChangeToSettingsMode() {
   DisplayMode mode;
   mode.width = Settings.Width;
   mode.height = Settings.Height;
   mode.bitsPerPixel = Settings.Depth;
-  ChangeDisplayMode(&mode, ChangeDisplayFullScreen);
+  return ChangeDisplayMode(&mode, ChangeDisplayFullScreen);
+}
+} // namespace
+
+void SwitchDisplayMode() {
+  // A stored mode the display cannot take (say 0 x 1000000000) would leave
+  // nothing to see: the desktop mode takes its place.
+  if (ChangeToSettingsMode() != 0 && TakeDesktopMode(Settings))
+    ChangeToSettingsMode();
   ShowMouseCursor(false);
 }
 
@@ -61,7 +61,7 @@ void UnregisterSaverClasses() {
 }
 
 bool CreateSaverWindows(SaverApp& app) {
-  RenderingWindow = 0;
+  SaverRun.renderingWindow = 0;
   bool haveRendering = false;
   for (uint32_t i = 0; i < app.monitorCount; ++i) {
     DisplayEntry& entry = app.monitors[i];
@@ -74,7 +74,7 @@ bool CreateSaverWindows(SaverApp& app) {
                                static_cast<int>(Settings.Width), static_cast<int>(Settings.Height),
                                0);
       if (w) {
-        RenderingWindow = w;
+        SaverRun.renderingWindow = w;
         haveRendering = true;
       }
     } else {
@@ -99,13 +99,13 @@ bool SetupPixelFormat() {
   wanted.depthBits = 24;
   wanted.stencilBits = 8;
   wanted.layerType = PFD_MAIN_PLANE;
-  int format = PlatformChoosePixelFormat(RenderingWindow, wanted);
+  int format = PlatformChoosePixelFormat(SaverRun.renderingWindow, wanted);
   if (format == 0) {
     format = 1;
-    if (!PlatformDescribePixelFormat(RenderingWindow, format, &wanted))
+    if (!PlatformDescribePixelFormat(SaverRun.renderingWindow, format, &wanted))
       return false;
   }
-  return PlatformSetPixelFormat(RenderingWindow, format, wanted);
+  return PlatformSetPixelFormat(SaverRun.renderingWindow, format, wanted);
 }
 
 bool InitGLState() {
@@ -188,21 +188,23 @@ void BuildGammaRamp(double red, double green, double blue, uint16_t ramp[768]) {
 bool ApplyGammaRamp(double red, double green, double blue) {
   uint16_t ramp[768];
   BuildGammaRamp(red, green, blue, ramp);
-  return SetDeviceGammaRamp(RenderingWindow, ramp);
+  return SetDeviceGammaRamp(SaverRun.renderingWindow, ramp);
 }
 
 void SaveGammaRamp() {
-  if (gammaSaved)
+  SavedGammaRamp& gamma = SaverRun.gamma;
+  if (gamma.saved)
     return;
-  gammaSaved = true;
-  gammaSavedValid = GetDeviceGammaRamp(RenderingWindow, savedRamp);
+  gamma.saved = true;
+  gamma.valid = GetDeviceGammaRamp(SaverRun.renderingWindow, gamma.ramp);
 }
 
 void RestoreGammaRamp() {
-  if (gammaSaved && gammaSavedValid)
-    SetDeviceGammaRamp(RenderingWindow, savedRamp);
+  SavedGammaRamp& gamma = SaverRun.gamma;
+  if (gamma.saved && gamma.valid)
+    SetDeviceGammaRamp(SaverRun.renderingWindow, gamma.ramp);
   else
     ApplyGammaRamp(1.0, 1.0, 1.0);
-  gammaSaved = false;
-  gammaSavedValid = false;
+  gamma.saved = false;
+  gamma.valid = false;
 }

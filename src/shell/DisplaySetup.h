@@ -9,10 +9,8 @@
 
 struct SaverApp;
 
-// The rendering window (the first window made; it holds the OpenGL context)
-// and its context. 0 until made.
-extern WindowHandle RenderingWindow;
-extern GlContextHandle RenderingContext;
+// The rendering window and its context are SaverRun.renderingWindow and
+// SaverRun.renderingContext (shell/SaverState.h).
 
 // Fills the monitor table of app: one entry per display device that is not a
 // mirroring driver, at most 9; attached devices get their desktop rectangle
@@ -20,7 +18,9 @@ extern GlContextHandle RenderingContext;
 void EnumerateMonitors(SaverApp& app);
 
 // Switches the display to Width x Height x Depth as a temporary full-screen
-// mode and hides the cursor.
+// mode and hides the cursor. A mode the display cannot take (not one it
+// lists) gives way to the desktop mode, which then becomes Width, Height and
+// Depth in memory.
 void SwitchDisplayMode();
 
 // Registers "MyWindow" (SaverWindowProc, own device context, so it can hold
@@ -49,8 +49,8 @@ void BuildGammaRamp(double red, double green, double blue, uint16_t ramp[768]);
 // Loads such a ramp into the rendering window's display; whether it took.
 bool ApplyGammaRamp(double red, double green, double blue);
 
-// The ramp in force before the saver changed it: SaveGammaRamp keeps it (once
-// per run), RestoreGammaRamp puts it back (the identity ramp when none could
+// The ramp in force before the saver changed it: SaveGammaRamp keeps it in
+// SaverRun.gamma (once per run), RestoreGammaRamp puts it back (the identity ramp when none could
 // be read). Used only when DefGamma is off.
 void SaveGammaRamp();
 void RestoreGammaRamp();

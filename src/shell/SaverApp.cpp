@@ -1,8 +1,9 @@
 #include "shell/SaverApp.h"
 
+#include "settings/Settings.h"
+#include "shell/Configure.h"
 #include "shell/DisplaySetup.h"
-#include "shell/Settings.h"
-#include "ui/ConfigDialog.h"
+#include "shell/SaverLoop.h"
 #include "ui/Preview.h"
 
 #include <cctype>
@@ -14,8 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string commandLine;
 
 // Reads the decimal number at the first digit from p on (0 without one).
 uintptr_t NumberAfter(const char* p) {
@@ -73,14 +72,8 @@ bool SaverApp::StartUp() {
   runMode = ParseCommandLine(ProcessCommandLine());
   LoadSettings();
   EnumerateMonitors(*this);
-  if (Settings.UseDesktop) {
-    DisplayMode desktop;
-    if (EnumDisplayMode(nullptr, CurrentDisplayMode, &desktop)) {
-      Settings.Width = desktop.width;
-      Settings.Height = desktop.height;
-      Settings.Depth = desktop.bitsPerPixel;
-    }
-  }
+  if (Settings.UseDesktop)
+    TakeDesktopMode(Settings);
   if (Settings.Path[0]) {
     if (chdir(Settings.Path) != 0) {
       // The current directory stays as it was.
@@ -109,6 +102,7 @@ void SaverApp::Run() {
 }
 
 void SetProcessCommandLine(int argc, const char* const* argv) {
+  std::string& commandLine = SaverRun.commandLine;
   commandLine.clear();
   for (int i = 0; i < argc; ++i) {
     if (i > 0)
@@ -121,7 +115,7 @@ void SetProcessCommandLine(int argc, const char* const* argv) {
   }
 }
 
-const char* ProcessCommandLine() { return commandLine.c_str(); }
+const char* ProcessCommandLine() { return SaverRun.commandLine.c_str(); }
 
 std::string BundledDataDirectory() {
   std::string build = NIMBREL_BUILD_DATA_DIR;

@@ -6,13 +6,14 @@
 #include "platform/Display.h"
 #include "platform/Random.h"
 #include "resources/ArchiveFile.h"
+#include "resources/LoadProgress.h"
 #include "resources/TextureCatalogue.h"
 #include "objects/DrawHelpers.h"
 #include "objects/ObjectKinds.h"
 #include "scene/Scene.h"
+#include "settings/Settings.h"
 #include "shell/DisplaySetup.h"
 #include "shell/SaverApp.h"
-#include "shell/Settings.h"
 #include "ui/LoadingScreen.h"
 #include "ui/Overlay.h"
 
@@ -21,39 +22,10 @@
 #include <cstdio>
 #include <cstring>
 
-HiResTimer FrameTimer;
-HiResTimer FpsTimer;
-double SecondsPerTick = 0.0;
-uint8_t KeyState[256];
-float MouseDeltaX = 0.0f;
-float MouseDeltaY = 0.0f;
-float MouseTravel = 0.0f;
-float SpeedFactor = 0.0f;
-World* CurrentWorld = nullptr;
-ObjectList FirstPassList;
-ObjectList WorldObjectList;
-ObjectList PostPassList;
-int FrameCount = 0;
-int FramesPerSecond = 0;
-uint64_t FramesPresented = 0;
-uint64_t FrameLoopLimit = 0;
-
-void HiResTimer::Stamp() { stamp = PerformanceCounter(); }
-
-double HiResTimer::Elapsed() {
-  elapsed = static_cast<double>(PerformanceCounter() - stamp) * SecondsPerTick;
-  return elapsed;
-}
-
 namespace {
 
-// The loaders' progress reports go to the rendering window, synchronously.
-void SendProgressToRenderingWindow() {
-  PlatformSendMessage(RenderingWindow, LoadProgressMessage, 0, 0);
-}
-
 void StartMusic() {
-  AudioInit(1, 44100, 0, RenderingWindow);
+  AudioInit(1, 44100, 0, SaverRun.renderingWindow);
   AudioStart();
   AudioSetVolume(Settings.Volume);
   ArchiveFile music;
@@ -76,29 +48,28 @@ void RenderList(const ObjectList& list) {
 } // namespace
 
 void ResetSaverInput() {
-  memset(KeyState, 0, sizeof KeyState);
-  MouseDeltaX = MouseDeltaY = 0.0f;
-  MouseTravel = 0.0f;
-  FrameCount = 0;
-  FramesPerSecond = 0;
+  SaverRun.input = SaverInput{};
+  SaverRun.frameCount = 0;
+  SaverRun.framesPerSecond = 0;
 }
 
 void CentreCursor() {
   int w = 0, h = 0;
-  if (!PlatformGetClientSize(RenderingWindow, &w, &h))
+  if (!PlatformGetClientSize(SaverRun.renderingWindow, &w, &h))
     return;
   int x = w / 2, y = h / 2;
-  PlatformClientToScreen(RenderingWindow, &x, &y);
+  PlatformClientToScreen(SaverRun.renderingWindow, &x, &y);
   SetCursorPosition(x, y);
 }
 
 LResult SaverWindowProc(WindowHandle window, unsigned message, WParam wParam, LParam lParam) {
+  SaverInput& input = SaverRun.input;
   switch (message) {
   case WM_CREATE:
-    RenderingWindow = window;
+    SaverRun.renderingWindow = window;
     SetupPixelFormat();
-    RenderingContext = PlatformCreateGlContext(window);
-    PlatformMakeCurrent(window, RenderingContext);
+    SaverRun.renderingContext = PlatformCreateGlContext(window);
+    PlatformMakeCurrent(window, SaverRun.renderingContext);
     return 0;
   case WM_CLOSE:
   case WM_DESTROY:
@@ -107,15 +78,15 @@ LResult SaverWindowProc(WindowHandle window, unsigned message, WParam wParam, LP
   case WM_SYSCOMMAND:
     return 0;
   case WM_KEYDOWN:
-    KeyState[0] = 1;
-    KeyState[wParam & 0xff] = 1;
+    input.keyState[0] = 1;
+    input.keyState[wParam & 0xff] = 1;
     return 0;
   case WM_KEYUP:
-    KeyState[wParam & 0xff] = 0;
+    input.keyState[wParam & 0xff] = 0;
     return 0;
   case WM_LBUTTONDOWN:
   case WM_RBUTTONDOWN:
-    KeyState[0] = 1;
+    input.keyState[0] = 1;
     return 0;
   case WM_MOUSEMOVE: {
     int x = static_cast<int>(LowWord(static_cast<uintptr_t>(lParam)));
@@ -126,8 +97,8 @@ LResult SaverWindowProc(WindowHandle window, unsigned message, WParam wParam, LP
     // Both points in screen coordinates.
     PlatformClientToScreen(window, &x, &y);
     PlatformClientToScreen(window, &cx, &cy);
-    MouseDeltaX = static_cast<float>(x - cx) * 0.3f;
-    MouseDeltaY = static_cast<float>(y - cy) * 0.3f;
+    input.mouseDeltaX = static_cast<float>(x - cx) * 0.3f;
+    input.mouseDeltaY = static_cast<float>(y - cy) * 0.3f;
     return 0;
   }
   case LoadProgressMessage:
@@ -140,15 +111,17 @@ LResult SaverWindowProc(WindowHandle window, unsigned message, WParam wParam, LP
 
 void DrawFrame() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!CurrentWorld)
+  SaverRunState& run = SaverRun;
+  const World* world = run.currentWorld;
+  if (!world)
     return;
-  FirstPassList = *CurrentWorld->firstPass;
-  PostPassList = *CurrentWorld->postPass;
-  WorldObjectList = CurrentWorld->objects;
+  run.firstPassList = *world->firstPass;
+  run.postPassList = *world->postPass;
+  run.worldObjectList = world->objects;
 
   glLoadIdentity();
   MainCamera.LookAt();
-  if (CurrentWorld->system) {
+  if (world->system) {
     const GLfloat origin[] = {0.0f, 0.0f, 0.0f, 1.0f};
     glLightfv(GL_LIGHT1, GL_POSITION, origin);
   } else {
@@ -156,17 +129,17 @@ void DrawFrame() {
     glLightfv(GL_LIGHT1, GL_POSITION, far);
     glLightfv(GL_LIGHT0, GL_POSITION, far);
   }
-  RenderList(FirstPassList);
-  RenderList(WorldObjectList);
-  RenderList(PostPassList);
+  RenderList(run.firstPassList);
+  RenderList(run.worldObjectList);
+  RenderList(run.postPassList);
 
   glLoadIdentity();
   MainCamera.LookAt();
-  if (FpsTimer.Elapsed() > 1.0) {
-    FramesPerSecond = FrameCount;
-    FrameCount = 0;
-    MouseTravel = 0.0f;
-    FpsTimer.Stamp();
+  if (run.fpsTimer.Elapsed() > 1.0) {
+    run.framesPerSecond = run.frameCount;
+    run.frameCount = 0;
+    run.input.mouseTravel = 0.0f;
+    run.fpsTimer.Stamp();
   }
   glFlush();
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -174,16 +147,18 @@ void DrawFrame() {
   glLoadIdentity();
   drawhelpers::ResetTextureMatrix();
   if (Settings.ShowFPS)
-    DrawFps(FramesPerSecond);
+    DrawFps(run.framesPerSecond);
   EndOverlay();
   if (Settings.ShowClock)
     DrawClock();
   glEnable(GL_BLEND);
-  ++FrameCount;
+  ++run.frameCount;
   glFlush();
 }
 
 void RunFrameLoop() {
+  SaverRunState& run = SaverRun;
+  SaverInput& input = run.input;
   bool running = true;
   uint64_t framesThisRun = 0;
   while (running) {
@@ -197,49 +172,61 @@ void RunFrameLoop() {
       }
       continue;
     }
-    if (KeyState[0])
+    if (input.keyState[0])
       running = false;
     // Each consumed offset counts by its size, so travel in any direction
     // ends the saver past the same threshold.
-    if (MouseDeltaX != 0.0f) {
-      MouseTravel += std::fabs(MouseDeltaX);
-      MouseDeltaX = 0.0f;
+    if (input.mouseDeltaX != 0.0f) {
+      input.mouseTravel += std::fabs(input.mouseDeltaX);
+      input.mouseDeltaX = 0.0f;
       CentreCursor();
     }
-    if (MouseDeltaY != 0.0f) {
-      MouseTravel += std::fabs(MouseDeltaY);
-      MouseDeltaY = 0.0f;
+    if (input.mouseDeltaY != 0.0f) {
+      input.mouseTravel += std::fabs(input.mouseDeltaY);
+      input.mouseDeltaY = 0.0f;
       CentreCursor();
     }
-    if (Settings.MouseExit && MouseTravel > 7.0f)
+    if (Settings.MouseExit && input.mouseTravel > 7.0f)
       running = false;
 
-    double elapsed = FrameTimer.Elapsed();
-    FrameTimer.Stamp();
+    double elapsed = run.frameTimer.Elapsed();
+    run.frameTimer.Stamp();
     AdvanceAndDrawFrame(elapsed);
-    PlatformSwapBuffers(RenderingWindow);
-    ++FramesPresented;
-    if (FrameLoopLimit && ++framesThisRun >= FrameLoopLimit)
+    PlatformSwapBuffers(run.renderingWindow);
+    ++run.framesPresented;
+    if (run.frameLoopLimit && ++framesThisRun >= run.frameLoopLimit)
       running = false;
   }
 }
 
-void LoadSceneData(bool reportProgress) {
+void ReportLoadProgressToWindow() {
+  PlatformSendMessage(SaverRun.renderingWindow, LoadProgressMessage, 0, 0);
+  if (PlatformQuitPending())
+    LoadProgress.stopRequested = true;
+}
+
+bool LoadSceneData(bool reportProgress) {
   LoadSceneTextures(LoadedScene, "texture.txt", reportProgress);
+  if (LoadStopRequested())
+    return false;
   BuildDigitGlyphs();
   LoadSharedGeometry(LoadedScene.geometry);
   MainCamera.position = Vec3(0.0f, 0.0f, 1500.0f);
   MainCamera.look = Vec3(0.0f, 0.0f, -1.0f);
   MainCamera.up = Vec3(0.0f, 1.0f, 0.0f);
   LoadEnvironments(LoadedScene, ObjectKinds, "env.txt");
+  if (LoadStopRequested())
+    return false;
   LoadWorlds(LoadedScene, ObjectKinds, "worlds.txt");
+  return !LoadStopRequested();
 }
 
 void AdvanceAndDrawFrame(double elapsed) {
-  MainCamera.Advance(static_cast<double>(SpeedFactor) * elapsed);
-  UpdateList(FirstPassList, elapsed);
-  UpdateList(WorldObjectList, elapsed);
-  UpdateList(PostPassList, elapsed);
+  const SaverRunState& run = SaverRun;
+  MainCamera.Advance(static_cast<double>(run.speedFactor) * elapsed);
+  UpdateList(run.firstPassList, elapsed);
+  UpdateList(run.worldObjectList, elapsed);
+  UpdateList(run.postPassList, elapsed);
   DrawFrame();
 }
 
@@ -252,17 +239,18 @@ void ShutdownSaver(SaverApp& app) {
   }
   if (!Settings.DefGamma)
     RestoreGammaRamp();
-  LoadProgressSink = nullptr;
-  FirstPassList.Clear();
-  WorldObjectList.Clear();
-  PostPassList.Clear();
-  CurrentWorld = nullptr;
+  LoadProgress = LoadProgressHooks{};
+  SaverRunState& run = SaverRun;
+  run.firstPassList.Clear();
+  run.worldObjectList.Clear();
+  run.postPassList.Clear();
+  run.currentWorld = nullptr;
   LoadedScene = {};
   ChangeDisplayMode(nullptr, 0);
-  if (RenderingContext) {
+  if (run.renderingContext) {
     PlatformMakeCurrent(0, 0);
-    PlatformDeleteGlContext(RenderingContext);
-    RenderingContext = 0;
+    PlatformDeleteGlContext(run.renderingContext);
+    run.renderingContext = 0;
   }
   ShowMouseCursor(true);
   for (uint32_t i = 0; i < app.monitorCount; ++i)
@@ -272,40 +260,46 @@ void ShutdownSaver(SaverApp& app) {
 }
 
 void RunSaver(SaverApp& app) {
-  CurrentWorld = nullptr;
-  MouseDeltaX = MouseDeltaY = 0.0f;
+  SaverRunState& run = SaverRun;
+  run.currentWorld = nullptr;
+  run.input.mouseDeltaX = run.input.mouseDeltaY = 0.0f;
 
   RegisterSaverClasses();
   SwitchDisplayMode();
-  if (!CreateSaverWindows(app) || !RenderingWindow) {
+  if (!CreateSaverWindows(app) || !run.renderingWindow) {
     // Leave the display as it was found.
     ChangeDisplayMode(nullptr, 0);
     ShowMouseCursor(true);
     return;
   }
 
-  SecondsPerTick = 1.0 / static_cast<double>(PerformanceFrequency());
+  run.secondsPerTick = 1.0 / static_cast<double>(PerformanceFrequency());
   LoadLoadingImages();
-  memset(KeyState, 0, sizeof KeyState);
+  memset(run.input.keyState, 0, sizeof run.input.keyState);
   for (uint32_t i = 0; i < app.monitorCount; ++i)
     if (app.monitors[i].window)
       PlatformShowWindow(app.monitors[i].window, app.showCommand);
-  PlatformSetFocus(RenderingWindow);
+  PlatformSetFocus(run.renderingWindow);
   InitGLState();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  LoadProgressSink = SendProgressToRenderingWindow;
-  LoadSceneData(true);
+  LoadProgress = LoadProgressHooks{};
+  LoadProgress.sink = ReportLoadProgressToWindow;
+  if (!LoadSceneData(true)) {
+    // A quit request came while loading: straight to the shutdown.
+    ShutdownSaver(app);
+    return;
+  }
 
   if (Settings.EnableMusic)
     StartMusic();
 
-  FrameTimer.Stamp();
-  SRand(static_cast<uint32_t>(FrameTimer.stamp));
-  FpsTimer.Stamp();
-  SpeedFactor = ComputeSpeedFactor(Settings.Speed);
-  CurrentWorld = FindWorld(LoadedScene.worlds, "world");
-  if (!CurrentWorld)
+  run.frameTimer.Stamp();
+  SRand(static_cast<uint32_t>(run.frameTimer.stamp));
+  run.fpsTimer.Stamp();
+  run.speedFactor = ComputeSpeedFactor(Settings.Speed);
+  run.currentWorld = FindWorld(LoadedScene.worlds, "world");
+  if (!run.currentWorld)
     fprintf(stderr, "nimbrel: no world named \"world\" in worlds.txt; showing black frames\n");
   CentreCursor();
   MainCamera.Start();

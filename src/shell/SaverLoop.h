@@ -4,48 +4,9 @@
 #include <cstdint>
 
 #include "platform/Window.h"
-#include "scene/ObjectList.h"
+#include "shell/SaverState.h"
 
-class World;
 struct SaverApp;
-
-// A stopwatch on the performance counter.
-class HiResTimer {
-public:
-  virtual ~HiResTimer() = default;
-  // Stores the current counter value.
-  void Stamp();
-  // Seconds since the last Stamp (also kept in `elapsed`); does not restart.
-  double Elapsed();
-
-  uint64_t stamp = 0;
-  double elapsed = 0.0;
-};
-
-extern HiResTimer FrameTimer;
-extern HiResTimer FpsTimer;
-extern double SecondsPerTick;
-// Entry k is 1 while virtual key k is down; entry 0 becomes 1 at any key press
-// or left or right button press and stays so.
-extern uint8_t KeyState[256];
-// Last cursor offset from the window centre, times 0.3; 0 once consumed.
-extern float MouseDeltaX;
-extern float MouseDeltaY;
-// Sum of the sizes of the consumed offsets since the last once-a-second reset.
-extern float MouseTravel;
-// Camera time scale: Speed / 50 + 0.5.
-extern float SpeedFactor;
-extern World* CurrentWorld;
-// The current world's three lists as copied by the last DrawFrame.
-extern ObjectList FirstPassList;
-extern ObjectList WorldObjectList;
-extern ObjectList PostPassList;
-extern int FrameCount;
-extern int FramesPerSecond;
-// Frames presented by the loop since the process started (diagnostics, tests).
-extern uint64_t FramesPresented;
-// Test hook: when non-zero the frame loop also stops after this many frames.
-extern uint64_t FrameLoopLimit;
 
 // The full-screen saver mode, start to shutdown.
 void RunSaver(SaverApp& app);
@@ -61,8 +22,15 @@ LResult SaverWindowProc(WindowHandle window, unsigned message, WParam wParam, LP
 void DrawFrame();
 // Loads the scene from data.sdd in the saver's order: the texture catalogue
 // (reporting progress when asked), the clock glyphs, the shared geometry, the
-// camera's starting pose, the environments and the worlds.
-void LoadSceneData(bool reportProgress);
+// camera's starting pose, the environments and the worlds. Returns false when
+// a progress report asked to stop (LoadProgress.stopRequested): what was read
+// until then stays loaded, the rest is not read.
+bool LoadSceneData(bool reportProgress);
+// The saver's progress sink: redraws the loading screen through the rendering
+// window (LoadProgressMessage, sent synchronously), then asks the loaders to
+// stop when a quit request waits (a quit signal or PostQuitMessage), so a
+// quit during loading ends the saver within one texture or object.
+void ReportLoadProgressToWindow();
 // One frame's work after the time is measured: advances the camera by the
 // scaled time, updates the three frame lists with the unscaled time, draws.
 void AdvanceAndDrawFrame(double elapsed);
@@ -70,7 +38,7 @@ void AdvanceAndDrawFrame(double elapsed);
 // The frame loop on its own (the windows, the context and the timers must be
 // set up): drains messages, else measures, updates, draws and presents one
 // frame; returns when a quit message, a key or button, the mouse rule or
-// FrameLoopLimit stops it.
+// SaverRun.frameLoopLimit stops it.
 void RunFrameLoop();
 // Puts the cursor on the centre of the rendering window's client area.
 void CentreCursor();

@@ -1,11 +1,11 @@
 #include "ui/ConfigDialog.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "platform/Display.h"
 #include "platform/System.h"
-#include "shell/SaverApp.h"
-#include "shell/Settings.h"
 #include "ui/About.h"
 #include "ui/Dialog.h"
 #include "ui/ImGuiDialog.h"
@@ -49,6 +49,8 @@ const ControlTemplate kConfigControls[] = {
 const DialogTemplate ConfigTemplate = {
     101, "Nimbrel Configuration", 397,
     244, kConfigControls,         sizeof kConfigControls / sizeof kConfigControls[0]};
+
+ConfigDialogState ConfigDialog;
 
 const char* const HomePageAddress = "https://corvane.example.org/nimbrel/";
 const char* const ProductsLine = "More from Corvane on our home page";
@@ -94,11 +96,12 @@ void SetPercentLabel(Dialog& dialog, int id, const char* format, int value) {
 }
 
 void SetVolumeLabel(Dialog& dialog) {
-  SetPercentLabel(dialog, IDC_VOLUME_LABEL, "Volume (%d%%)", (int)Settings.Volume);
+  SetPercentLabel(dialog, IDC_VOLUME_LABEL, "Volume (%d%%)", (int)ConfigDialog.edited.Volume);
 }
 
 void SetBrightnessLabel(Dialog& dialog) {
-  SetPercentLabel(dialog, IDC_BRIGHTNESS_LABEL, "Brightness (%d%%)", (int)Settings.Gamma + 50);
+  SetPercentLabel(dialog, IDC_BRIGHTNESS_LABEL, "Brightness (%d%%)",
+                  (int)ConfigDialog.edited.Gamma + 50);
 }
 
 void SetupTrackbar(Dialog& dialog, int id, int min, int max, int pos) {
@@ -108,85 +111,100 @@ void SetupTrackbar(Dialog& dialog, int id, int min, int max, int pos) {
 }
 
 void InitDialog(Dialog& dialog) {
+  ConfigDialog.edited = Settings;
+  const SettingsRecord& edited = ConfigDialog.edited;
   FillModeList(dialog);
-  if (Settings.UseDesktop) {
+  if (edited.UseDesktop) {
     SelectDesktopMode(dialog);
     dialog.EnableItem(IDC_MODE_LIST, false);
   } else {
     char text[64];
-    FormatMode(text, sizeof text, Settings.Width, Settings.Height, Settings.Depth);
+    FormatMode(text, sizeof text, edited.Width, edited.Height, edited.Depth);
     dialog.ComboSelectString(IDC_MODE_LIST, text);
   }
-  dialog.CheckButton(IDC_USE_DESKTOP, Settings.UseDesktop);
-  dialog.CheckButton(IDC_ENABLE_MUSIC, Settings.EnableMusic);
+  dialog.CheckButton(IDC_USE_DESKTOP, edited.UseDesktop);
+  dialog.CheckButton(IDC_ENABLE_MUSIC, edited.EnableMusic);
 
-  dialog.EnableItem(IDC_VOLUME, Settings.EnableMusic);
-  dialog.EnableItem(IDC_VOLUME_LABEL, Settings.EnableMusic);
+  dialog.EnableItem(IDC_VOLUME, edited.EnableMusic);
+  dialog.EnableItem(IDC_VOLUME_LABEL, edited.EnableMusic);
   SetVolumeLabel(dialog);
 
-  dialog.CheckButton(IDC_DEFAULT_GAMMA, Settings.DefGamma);
-  dialog.EnableItem(IDC_BRIGHTNESS, !Settings.DefGamma);
-  dialog.EnableItem(IDC_BRIGHTNESS_LABEL, !Settings.DefGamma);
+  dialog.CheckButton(IDC_DEFAULT_GAMMA, edited.DefGamma);
+  dialog.EnableItem(IDC_BRIGHTNESS, !edited.DefGamma);
+  dialog.EnableItem(IDC_BRIGHTNESS_LABEL, !edited.DefGamma);
   SetBrightnessLabel(dialog);
 
-  dialog.CheckButton(IDC_SHOW_TIME, Settings.ShowClock);
-  dialog.CheckButton(IDC_SHOW_FPS, Settings.ShowFPS);
-  dialog.CheckButton(IDC_VSYNC, Settings.VSync);
-  dialog.CheckButton(IDC_MOUSE_EXIT, Settings.MouseExit);
-  dialog.CheckButton(IDC_12_HOURS, Settings.TimeFormat);
-  dialog.CheckButton(IDC_24_HOURS, !Settings.TimeFormat);
-  dialog.EnableItem(IDC_12_HOURS, Settings.ShowClock);
-  dialog.EnableItem(IDC_24_HOURS, Settings.ShowClock);
+  dialog.CheckButton(IDC_SHOW_TIME, edited.ShowClock);
+  dialog.CheckButton(IDC_SHOW_FPS, edited.ShowFPS);
+  dialog.CheckButton(IDC_VSYNC, edited.VSync);
+  dialog.CheckButton(IDC_MOUSE_EXIT, edited.MouseExit);
+  dialog.CheckButton(IDC_12_HOURS, edited.TimeFormat);
+  dialog.CheckButton(IDC_24_HOURS, !edited.TimeFormat);
+  dialog.EnableItem(IDC_12_HOURS, edited.ShowClock);
+  dialog.EnableItem(IDC_24_HOURS, edited.ShowClock);
 
   dialog.SetItemText(IDC_PRODUCTS, ProductsLine);
 
-  SetupTrackbar(dialog, IDC_VOLUME, 1, 100, (int)Settings.Volume);
-  SetupTrackbar(dialog, IDC_BRIGHTNESS, 0, 100, (int)Settings.Gamma);
-  SetupTrackbar(dialog, IDC_SPEED, 0, 100, (int)Settings.Speed);
+  SetupTrackbar(dialog, IDC_VOLUME, VolumeMin, VolumeMax, (int)edited.Volume);
+  SetupTrackbar(dialog, IDC_BRIGHTNESS, 0, GammaMax, (int)edited.Gamma);
+  SetupTrackbar(dialog, IDC_SPEED, 0, SpeedMax, (int)edited.Speed);
 }
 
+// OK: the mode list and the clock format count now; the record is clamped to
+// the trackbars' ranges and saved. When the file cannot be written the user
+// is told which and why, and the dialog stays open.
 void AcceptAndSave(Dialog& dialog) {
+  SettingsRecord& edited = ConfigDialog.edited;
   std::string text;
   if (dialog.ComboGetSelText(IDC_MODE_LIST, text)) {
     int width = 0, height = 0, bits = 0;
     if (sscanf(text.c_str(), "%d x %d %d bits", &width, &height, &bits) == 3 && width > 0 &&
         height > 0 && bits > 0) {
-      Settings.Width = (uint32_t)width;
-      Settings.Height = (uint32_t)height;
-      Settings.Depth = (uint32_t)bits;
+      edited.Width = (uint32_t)width;
+      edited.Height = (uint32_t)height;
+      edited.Depth = (uint32_t)bits;
     }
   }
-  Settings.TimeFormat = dialog.IsButtonChecked(IDC_12_HOURS);
-  SaveSettings();
+  edited.TimeFormat = dialog.IsButtonChecked(IDC_12_HOURS);
+  ClampSettings(edited);
+  SettingsSaveFailure failure;
+  if (!SaveSettings(edited, &failure)) {
+    std::string message =
+        "The settings could not be saved to " + failure.file + ": " + strerror(failure.error) + ".";
+    ShowMessageBox(0, message.c_str(), ConfigTemplate.caption, MB_OK | MB_ICONERROR);
+    return;
+  }
+  Settings = edited;
   dialog.End(IDOK);
 }
 
 void RestoreDefaults(Dialog& dialog) {
+  SettingsRecord& edited = ConfigDialog.edited;
   SelectDesktopMode(dialog);
   dialog.EnableItem(IDC_MODE_LIST, false);
-  Settings.UseDesktop = true;
+  edited.UseDesktop = true;
   dialog.CheckButton(IDC_USE_DESKTOP, true);
-  Settings.EnableMusic = true;
+  edited.EnableMusic = true;
   dialog.CheckButton(IDC_ENABLE_MUSIC, true);
-  Settings.Volume = 100;
-  Settings.Gamma = 50;
-  dialog.EnableItem(IDC_VOLUME, Settings.EnableMusic);
-  dialog.EnableItem(IDC_VOLUME_LABEL, Settings.EnableMusic);
+  edited.Volume = 100;
+  edited.Gamma = 50;
+  dialog.EnableItem(IDC_VOLUME, edited.EnableMusic);
+  dialog.EnableItem(IDC_VOLUME_LABEL, edited.EnableMusic);
   SetVolumeLabel(dialog);
   SetBrightnessLabel(dialog);
-  Settings.ShowClock = true;
+  edited.ShowClock = true;
   dialog.CheckButton(IDC_SHOW_TIME, true);
   dialog.EnableItem(IDC_12_HOURS, true);
   dialog.EnableItem(IDC_24_HOURS, true);
-  Settings.ShowFPS = false;
-  Settings.VSync = false;
-  Settings.MouseExit = false;
+  edited.ShowFPS = false;
+  edited.VSync = false;
+  edited.MouseExit = false;
   dialog.CheckButton(IDC_SHOW_FPS, false);
   dialog.CheckButton(IDC_VSYNC, false);
   dialog.CheckButton(IDC_MOUSE_EXIT, false);
   dialog.TrackSetPos(IDC_VOLUME, 100);
   dialog.TrackSetPos(IDC_BRIGHTNESS, 50);
-  Settings.DefGamma = true;
+  edited.DefGamma = true;
   dialog.CheckButton(IDC_DEFAULT_GAMMA, true);
   dialog.EnableItem(IDC_BRIGHTNESS, false);
   dialog.EnableItem(IDC_BRIGHTNESS_LABEL, false);
@@ -199,6 +217,7 @@ void Toggle(Dialog& dialog, int id, bool& setting) {
 }
 
 bool Command(Dialog& dialog, int id) {
+  SettingsRecord& edited = ConfigDialog.edited;
   switch (id) {
   case IDOK:
     AcceptAndSave(dialog);
@@ -207,8 +226,8 @@ bool Command(Dialog& dialog, int id) {
     dialog.End(IDCANCEL);
     return true;
   case IDC_USE_DESKTOP:
-    Toggle(dialog, id, Settings.UseDesktop);
-    if (Settings.UseDesktop) {
+    Toggle(dialog, id, edited.UseDesktop);
+    if (edited.UseDesktop) {
       SelectDesktopMode(dialog);
       dialog.EnableItem(IDC_MODE_LIST, false);
     } else {
@@ -216,30 +235,30 @@ bool Command(Dialog& dialog, int id) {
     }
     return true;
   case IDC_ENABLE_MUSIC:
-    Toggle(dialog, id, Settings.EnableMusic);
-    dialog.EnableItem(IDC_VOLUME, Settings.EnableMusic);
-    dialog.EnableItem(IDC_VOLUME_LABEL, Settings.EnableMusic);
+    Toggle(dialog, id, edited.EnableMusic);
+    dialog.EnableItem(IDC_VOLUME, edited.EnableMusic);
+    dialog.EnableItem(IDC_VOLUME_LABEL, edited.EnableMusic);
     return true;
   case IDC_SHOW_TIME:
-    Toggle(dialog, id, Settings.ShowClock);
-    dialog.EnableItem(IDC_12_HOURS, Settings.ShowClock);
-    dialog.EnableItem(IDC_24_HOURS, Settings.ShowClock);
+    Toggle(dialog, id, edited.ShowClock);
+    dialog.EnableItem(IDC_12_HOURS, edited.ShowClock);
+    dialog.EnableItem(IDC_24_HOURS, edited.ShowClock);
     return true;
   case IDC_MOUSE_EXIT:
-    Toggle(dialog, id, Settings.MouseExit);
+    Toggle(dialog, id, edited.MouseExit);
     return true;
   case IDC_SHOW_FPS:
-    Toggle(dialog, id, Settings.ShowFPS);
+    Toggle(dialog, id, edited.ShowFPS);
     return true;
   case IDC_VSYNC:
-    Toggle(dialog, id, Settings.VSync);
+    Toggle(dialog, id, edited.VSync);
     return true;
   case IDC_DEFAULT_GAMMA:
-    Toggle(dialog, id, Settings.DefGamma);
-    Settings.Gamma = 50;
+    Toggle(dialog, id, edited.DefGamma);
+    edited.Gamma = 50;
     dialog.TrackSetPos(IDC_BRIGHTNESS, 50);
-    dialog.EnableItem(IDC_BRIGHTNESS, !Settings.DefGamma);
-    dialog.EnableItem(IDC_BRIGHTNESS_LABEL, !Settings.DefGamma);
+    dialog.EnableItem(IDC_BRIGHTNESS, !edited.DefGamma);
+    dialog.EnableItem(IDC_BRIGHTNESS_LABEL, !edited.DefGamma);
     SetBrightnessLabel(dialog);
     return true;
   case IDC_RESTORE_DEFAULTS:
@@ -259,11 +278,12 @@ bool Command(Dialog& dialog, int id) {
 void TrackbarMoved(Dialog& dialog, unsigned code) {
   if (code != TB_PAGEUP && code != TB_PAGEDOWN && code != TB_THUMBTRACK)
     return;
-  Settings.Volume = (uint32_t)dialog.TrackGetPos(IDC_VOLUME);
+  SettingsRecord& edited = ConfigDialog.edited;
+  edited.Volume = (uint32_t)dialog.TrackGetPos(IDC_VOLUME);
   SetVolumeLabel(dialog);
-  Settings.Gamma = (uint32_t)dialog.TrackGetPos(IDC_BRIGHTNESS);
+  edited.Gamma = (uint32_t)dialog.TrackGetPos(IDC_BRIGHTNESS);
   SetBrightnessLabel(dialog);
-  Settings.Speed = (uint32_t)dialog.TrackGetPos(IDC_SPEED);
+  edited.Speed = (uint32_t)dialog.TrackGetPos(IDC_SPEED);
 }
 } // namespace
 } // namespace ui
@@ -284,10 +304,8 @@ bool ConfigDialogProc(ui::Dialog& dialog, unsigned message, uintptr_t wParam, in
 }
 
 namespace ui {
-void RunConfigureDialog(unsigned long owner) {
+intptr_t RunConfigureDialog(unsigned long owner) {
   Dialog dialog(ConfigTemplate, ConfigDialogProc);
-  RunModalDialog(dialog, owner);
+  return RunModalDialog(dialog, owner);
 }
 } // namespace ui
-
-void RunConfigure(SaverApp& app) { ui::RunConfigureDialog((unsigned long)app.parentWindow); }

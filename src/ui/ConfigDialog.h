@@ -2,9 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "settings/Settings.h"
 #include "ui/Dialog.h"
-
-struct SaverApp; // src/shell/
 
 namespace ui {
 // Control ids of template 101.
@@ -35,13 +34,19 @@ extern const DialogTemplate ConfigTemplate;
 extern const char* const HomePageAddress;
 extern const char* const ProductsLine;
 
-// The dialog owned by the X11 window owner (0: none); what RunConfigure runs.
-void RunConfigureDialog(unsigned long owner);
-} // namespace ui
+// The dialog's state: the copy of the settings it edits. WM_INITDIALOG takes
+// it from Settings; OK saves it and, once saved, makes it Settings; Cancel
+// drops it. One dialog at a time, so one instance.
+struct ConfigDialogState {
+  SettingsRecord edited;
+};
+extern ConfigDialogState ConfigDialog;
 
-// Shows dialog 101 modally, owned by the /c:N window (none when 0); edits the
-// global Settings and saves them on OK. Returns when the dialog closes.
-void RunConfigure(SaverApp& app);
+// Shows dialog 101 modally, owned by the X11 window owner (0: none); returns
+// IDOK or IDCANCEL when it closes. When OK cannot save the settings, a
+// message box names the file and the reason and the dialog stays open.
+intptr_t RunConfigureDialog(unsigned long owner);
+} // namespace ui
 
 // Dialog procedure of template 101: WM_INITDIALOG, WM_COMMAND (control id in
 // wParam's low 16 bits), WM_HSCROLL (trackbar notification code in wParam's low

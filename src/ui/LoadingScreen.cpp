@@ -4,21 +4,20 @@
 
 #include <GL/gl.h>
 
-TextureEntry LoadingSignImage;
-TextureEntry LoadingLoadImage;
+LoadingImageSet LoadingImages;
 
 void LoadLoadingImages() {
-  LoadingLoadImage.Load("load.jpg");
-  LoadingSignImage.Load("sign.jpg");
+  LoadingImages.load.Load("load.jpg");
+  LoadingImages.sign.Load("sign.jpg");
 }
 
 void DrawLoadingScreen() {
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, LoadingSignImage.textureName);
+  glBindTexture(GL_TEXTURE_2D, LoadingImages.sign.textureName);
   BeginOverlay();
   glColor4f(1, 1, 1, 1);
   DrawCenteredQuad(400, 350, 110, 110);
-  glBindTexture(GL_TEXTURE_2D, LoadingLoadImage.textureName);
+  glBindTexture(GL_TEXTURE_2D, LoadingImages.load.textureName);
   DrawCenteredQuad(400, 140, 100, 100);
   EndOverlay();
 }

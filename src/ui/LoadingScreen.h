@@ -1,13 +1,18 @@
 // The loading screen: two pictures, "sign.jpg" above "load.jpg",
-// centred on black and redrawn at every progress report of the loaders.
+// centred on black and redrawn at every progress report of the loaders
+// (resources/LoadProgress.h).
 #pragma once
 #include "resources/TextureCatalogue.h"
 
 #include <functional>
 
-// The loading screen's own two textures (not in the catalogue's list).
-extern TextureEntry LoadingSignImage; // "sign.jpg"
-extern TextureEntry LoadingLoadImage; // "load.jpg"
+// The loading screen's own two textures (not in the catalogue's list). One
+// instance, LoadingImages.
+struct LoadingImageSet {
+  TextureEntry sign; // "sign.jpg"
+  TextureEntry load; // "load.jpg"
+};
+extern LoadingImageSet LoadingImages;
 
 // Loads "load.jpg" and "sign.jpg" from the archive's "textures" folder.
 // Once, right after the windows and the OpenGL context exist.
@@ -23,12 +28,3 @@ void DrawLoadingScreen();
 // the colour and depth buffers, DrawLoadingScreen, glFinish, then `present`
 // (the window's SwapBuffers). The window procedure returns 0 after it.
 void HandleLoadProgressMessage(const std::function<void()>& present);
-
-// The loaders' progress report (LoadTextureCatalogue after each texture when
-// its flag is set, the object-file loader after each object): calls
-// LoadProgressSink when it is set, else does nothing. The saver sets the sink
-// to a synchronous send of LoadProgressMessage to its rendering window; tests
-// count the calls. (Both are defined in the resources library, so that its
-// loaders link without the user interface.)
-extern void (*LoadProgressSink)();
-void SendLoadProgress();

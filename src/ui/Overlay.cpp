@@ -3,56 +3,29 @@
 #include "platform/Clock.h"
 #include "resources/TextureCatalogue.h"
 #include "scene/Scene.h"
-#include "shell/Settings.h"
+#include "settings/Settings.h"
 
 #include <GL/gl.h>
 #include <cstdio>
 #include <cstring>
 
-uint32_t GlyphAtlasTexture = 0;
-uint32_t FirstGlyphList = 0;
+DigitGlyphSet DigitGlyphs;
 
-namespace {
-
-void BeginOverlaySpace(double right, double top) {
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_LIGHTING);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, right, 0, top, -1, 1);
-  glViewport(0, 0, static_cast<GLsizei>(Settings.Width), static_cast<GLsizei>(Settings.Height));
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-}
-
-} // namespace
-
-void BeginOverlay() { BeginOverlaySpace(800, 600); }
-
-void BeginPixelOverlay() { BeginOverlaySpace(Settings.Width, Settings.Height); }
-
-void EndOverlay() {
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_LIGHTING);
+void BeginOverlay() {
+  BeginOverlaySpace(800, 600, static_cast<int>(Settings.Width), static_cast<int>(Settings.Height));
 }
 
 void BuildDigitGlyphs() {
   TextureEntry* atlas = LoadedScene.textures.Find("textures\\c.jpg");
-  GlyphAtlasTexture = atlas ? atlas->textureName : 0;
-  FirstGlyphList = glGenLists(GlyphCount);
-  glBindTexture(GL_TEXTURE_2D, GlyphAtlasTexture);
+  DigitGlyphs.atlasTexture = atlas ? atlas->textureName : 0;
+  DigitGlyphs.firstList = glGenLists(GlyphCount);
+  glBindTexture(GL_TEXTURE_2D, DigitGlyphs.atlasTexture);
   for (int q = 0; q < GlyphCount; ++q) {
     const int column = q % 4;
     const int row = q / 4;
     const float s0 = column / 4.0f;
     const float t1 = 1.0f - row / 4.0f;
-    glNewList(FirstGlyphList + q, GL_COMPILE);
+    glNewList(DigitGlyphs.firstList + q, GL_COMPILE);
     glBegin(GL_QUADS);
     glTexCoord2f(s0, t1 - 0.25f);
     glVertex2i(0, 0);
@@ -79,7 +52,7 @@ void DrawGlyphText(int x, int y, const char* text) {
     if (code >= '0' && code < '0' + GlyphCount)
       glyphs[count++] = code;
   }
-  glListBase(FirstGlyphList - '0');
+  glListBase(DigitGlyphs.firstList - '0');
   glCallLists(count, GL_BYTE, glyphs);
 }
 
@@ -89,7 +62,7 @@ void DrawFps(int value) {
   glEnable(GL_BLEND);
   glColor4f(1, 1, 1, 1);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  glBindTexture(GL_TEXTURE_2D, GlyphAtlasTexture);
+  glBindTexture(GL_TEXTURE_2D, DigitGlyphs.atlasTexture);
   char text[16];
   snprintf(text, sizeof text, "%d", value);
   DrawGlyphText(4, 558, text);
@@ -131,7 +104,7 @@ void DrawClock() {
 
   int hour = 0, minute = 0, second = 0;
   GetLocalTimeOfDay(&hour, &minute, &second);
-  glBindTexture(GL_TEXTURE_2D, GlyphAtlasTexture);
+  glBindTexture(GL_TEXTURE_2D, DigitGlyphs.atlasTexture);
   glColor4f(1, 1, 1, 1);
 
   char text[16];

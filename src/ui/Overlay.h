@@ -4,22 +4,26 @@
 #pragma once
 #include <cstdint>
 
+// BeginPixelOverlay (window pixels, given the window size) and EndOverlay.
+#include "scene/OverlaySpace.h"
+
 // Enter the virtual 800 x 600 space (origin bottom left, stretched over the
-// window): depth test and lighting off, projection and modelview pushed.
+// Settings.Width x Settings.Height window): depth test and lighting off,
+// projection and modelview pushed. EndOverlay leaves it.
 void BeginOverlay();
-// The same in window pixels (Settings.Width x Settings.Height).
-void BeginPixelOverlay();
-// Leave either space: pop both matrices, modelview current, depth test and
-// lighting on.
-void EndOverlay();
+
+// The clock and frame-rate glyphs: the atlas's texture name (0 when the
+// catalogue has no "textures\c.jpg") and the first of the 13 glyph lists (0
+// before BuildDigitGlyphs). One instance, DigitGlyphs.
+struct DigitGlyphSet {
+  uint32_t atlasTexture = 0;
+  uint32_t firstList = 0;
+};
+extern DigitGlyphSet DigitGlyphs;
 
 // Looks up "textures\c.jpg" in the texture catalogue and records the 13 glyph
 // display lists (cells 0 to 12 of its 4 x 4 grid). Once, after the catalogue.
 void BuildDigitGlyphs();
-// The atlas's texture name (0 when the catalogue has no "textures\c.jpg") and
-// the first of the 13 glyph lists (0 before BuildDigitGlyphs).
-extern uint32_t GlyphAtlasTexture;
-extern uint32_t FirstGlyphList;
 // Number of glyph lists: '0' to '9', ':', ';' (morning mark), '<' (afternoon).
 constexpr int GlyphCount = 13;
 // Advance from one glyph to the next (40 x 0.7 in single precision); glyphs

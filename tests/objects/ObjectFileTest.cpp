@@ -8,6 +8,7 @@
 #include "objects/ObjectKinds.h"
 #include "objects/ObjectTestUtil.h"
 #include "objects/Sphere.h"
+#include "resources/LoadProgress.h"
 #include "resources/TextureCatalogue.h"
 #include "scene/Environment.h"
 #include "scene/ObjectFile.h"
@@ -26,10 +27,10 @@ class ObjectFiles : public ::testing::Test {
 protected:
   void SetUp() override {
     progressReports = 0;
-    savedSink = LoadProgressSink;
-    LoadProgressSink = CountProgress;
+    savedSink = LoadProgress.sink;
+    LoadProgress.sink = CountProgress;
   }
-  void TearDown() override { LoadProgressSink = savedSink; }
+  void TearDown() override { LoadProgress.sink = savedSink; }
 
   void (*savedSink)() = nullptr;
 };

@@ -18,7 +18,7 @@
 #include "scene/ObjectList.h"
 #include "scene/Scene.h"
 #include "scene/SceneObject.h"
-#include "shell/Settings.h"
+#include "settings/Settings.h"
 #include "support/GlTestContext.h"
 #include "support/TestArchive.h"
 

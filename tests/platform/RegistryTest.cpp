@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 
@@ -221,6 +224,74 @@ TEST_F(RegistryTest, DuplicateValuesReadTheLastAndCollapseOnWrite) {
   EXPECT_EQ(
       ReadText(File()),
       "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Corvane\\Nimbrel]\n\"Speed\"=dword:00000003\n");
+}
+
+// Saving writes what a symbolic link names and leaves the link in place, keeps
+// the file's permission bits, and clears away the temporary files of saves
+// that crashed.
+TEST_F(RegistryTest, SaveKeepsLinksAndModeAndClearsStaleTemporaries) {
+  Prepare("");
+  const std::string real = dir.Path() + "/elsewhere/Real.reg";
+  ASSERT_EQ(system(("mkdir -p '" + dir.Path() + "/elsewhere'").c_str()), 0);
+  WriteText(real, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Corvane\\Nimbrel]\n");
+  ASSERT_EQ(chmod(real.c_str(), 0600), 0);
+  ASSERT_EQ(unlink(File().c_str()), 0);
+  ASSERT_EQ(symlink("../elsewhere/Real.reg", File().c_str()), 0);
+
+  // A crashed save of a process that is gone, and one of a live process.
+  pid_t gone = fork();
+  if (gone == 0)
+    _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string stale = real + ".tmp." + std::to_string(gone);
+  const std::string live = real + ".tmp." + std::to_string(getppid());
+  const std::string other = real + ".tmp.notapid";
+  for (const std::string& f : {stale, live, other})
+    WriteText(f, "half a file");
+
+  {
+    RegistryKey key;
+    ASSERT_TRUE(key.Create(Key));
+    key.SetDword("Speed", 9);
+    EXPECT_TRUE(key.Close());
+    EXPECT_EQ(key.SaveError(), 0);
+  }
+  struct stat st {};
+  ASSERT_EQ(lstat(File().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_NE(ReadText(real).find("\"Speed\"=dword:00000009"), std::string::npos);
+  ASSERT_EQ(stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_NE(access(stale.c_str(), F_OK), 0) << "a dead process's temporary goes";
+  EXPECT_EQ(access(live.c_str(), F_OK), 0) << "a live process's temporary stays";
+  EXPECT_EQ(access(other.c_str(), F_OK), 0) << "not ours";
+}
+
+TEST_F(RegistryTest, FailedSaveTellsWhyAndLeavesNoTemporary) {
+  Prepare("");
+  ASSERT_EQ(unlink(File().c_str()), 0);
+  ASSERT_EQ(mkdir(File().c_str(), 0755), 0);
+  RegistryKey key;
+  key.Create(Key);
+  key.SetDword("Speed", 9);
+  EXPECT_FALSE(key.Close());
+  EXPECT_EQ(key.SaveError(), EISDIR);
+
+  // A link loop is no file to write.
+  ASSERT_EQ(rmdir(File().c_str()), 0);
+  ASSERT_EQ(symlink("Nimbrel.reg", File().c_str()), 0);
+  RegistryKey looped;
+  looped.Create(Key);
+  looped.SetDword("Speed", 9);
+  EXPECT_FALSE(looped.Close());
+  EXPECT_EQ(looped.SaveError(), ELOOP);
+
+  DIR* d = opendir((dir.Path() + "/Corvane").c_str());
+  ASSERT_NE(d, nullptr);
+  while (dirent* e = readdir(d))
+    EXPECT_EQ(strstr(e->d_name, ".tmp."), nullptr) << e->d_name;
+  closedir(d);
 }
 
 } // namespace

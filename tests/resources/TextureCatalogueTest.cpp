@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "resources/ImageTestHelpers.h"
+#include "resources/LoadProgress.h"
 #include "resources/TextureCatalogue.h"
 #include "resources/TgaImage.h"
 #include "support/GlTestContext.h"
@@ -27,10 +28,10 @@ protected:
   void SetUp() override {
     REQUIRE_GL(gl);
     progressCalls = 0;
-    LoadProgressSink = CountProgress;
+    LoadProgress.sink = CountProgress;
   }
   void TearDown() override {
-    LoadProgressSink = nullptr;
+    LoadProgress = LoadProgressHooks{};
     for (TextureEntry* e : catalogue)
       delete e;
     catalogue.Clear();
@@ -165,7 +166,7 @@ TEST_F(TextureCatalogueTest, ProgressAfterUploadBeforeTheEntryJoins) {
   static std::vector<std::pair<size_t, bool>> calls;
   seen = &catalogue;
   calls.clear();
-  LoadProgressSink = [] {
+  LoadProgress.sink = [] {
     // The texture of the line is already uploaded (the newest texture name
     // exists), and the entry is not in the catalogue yet.
     GLint bound = 0;

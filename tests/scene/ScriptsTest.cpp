@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "resources/BlockLines.h"
+#include "resources/LoadProgress.h"
 #include "resources/TextureCatalogue.h"
 #include "scene/Environment.h"
 #include "scene/GeometryStore.h"
@@ -50,10 +51,10 @@ class Scripts : public ::testing::Test {
 protected:
   void SetUp() override {
     progressReports = 0;
-    savedSink = LoadProgressSink;
-    LoadProgressSink = CountProgress;
+    savedSink = LoadProgress.sink;
+    LoadProgress.sink = CountProgress;
   }
-  void TearDown() override { LoadProgressSink = savedSink; }
+  void TearDown() override { LoadProgress.sink = savedSink; }
   static const char* NameOf(const ObjectList& list, size_t i) { return list[i]->name; }
 
   void (*savedSink)() = nullptr;

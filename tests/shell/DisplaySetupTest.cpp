@@ -4,7 +4,8 @@
 #include "platform/Window.h"
 #include "shell/DisplaySetup.h"
 #include "shell/SaverApp.h"
-#include "shell/Settings.h"
+#include "shell/SaverState.h"
+#include "settings/Settings.h"
 #include "support/GlTestContext.h"
 
 #include <GL/gl.h>
@@ -65,28 +66,28 @@ TEST(DisplaySetupTest, RenderingWindowAtOriginAndBlackCoversElsewhere) {
   EnumerateMonitors(app);
   RegisterSaverClasses();
   ASSERT_TRUE(CreateSaverWindows(app));
-  EXPECT_EQ(app.monitors[0].window, RenderingWindow);
+  EXPECT_EQ(app.monitors[0].window, SaverRun.renderingWindow);
   EXPECT_STREQ(PlatformWindowClass(app.monitors[0].window), "MyWindow");
   EXPECT_STREQ(PlatformWindowClass(app.monitors[1].window), "FakeMonitor");
   EXPECT_EQ(app.monitors[2].window, 0u);
   int w = 0, h = 0;
-  PlatformGetClientSize(RenderingWindow, &w, &h);
+  PlatformGetClientSize(SaverRun.renderingWindow, &w, &h);
   EXPECT_EQ(w, 400); // Width x Height, though the first entry is the 320 x 200 one
   EXPECT_EQ(h, 300);
   int x = 0, y = 0;
-  PlatformClientToScreen(RenderingWindow, &x, &y);
+  PlatformClientToScreen(SaverRun.renderingWindow, &x, &y);
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 0);
   PlatformGetClientSize(app.monitors[1].window, &w, &h);
   EXPECT_EQ(w, 400); // the primary's rectangle
-  EXPECT_NE(RenderingContext, 0u);
-  EXPECT_EQ(PlatformCurrentGlWindow(), RenderingWindow);
+  EXPECT_NE(SaverRun.renderingContext, 0u);
+  EXPECT_EQ(PlatformCurrentGlWindow(), SaverRun.renderingWindow);
 
   PlatformDestroyWindow(app.monitors[0].window);
   PlatformDestroyWindow(app.monitors[1].window);
   UnregisterSaverClasses();
-  RenderingWindow = 0;
-  RenderingContext = 0;
+  SaverRun.renderingWindow = 0;
+  SaverRun.renderingContext = 0;
   ClearFakeDisplays();
 }
 
@@ -195,6 +196,41 @@ TEST(DisplaySetupTest, GammaIsSavedAppliedAndRestored) {
   InitGLState();
   EXPECT_EQ(FakeGammaRampWrites(), 0);
   UseFakeGammaRamp(false);
+}
+
+// A stored mode the display cannot take gives way to the desktop mode; one it
+// lists is switched to as it is.
+TEST(DisplaySetupTest, UnsettableModeFallsBackToTheDesktopMode) {
+  SetFakeDisplayModes({{640, 480, 32, 60, 0, 0}, {800, 600, 32, 60, 0, 0}},
+                      {800, 600, 32, 60, 0, 0});
+  struct Case {
+    uint32_t width, height, depth;
+    uint32_t shownWidth, shownHeight;
+  } cases[] = {
+      {0, 1000000000, 32, 800, 600},
+      {1024, 768, 32, 800, 600},
+      {640, 480, 8, 800, 600},
+      {640, 480, 32, 640, 480},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.depth);
+    Settings = SettingsRecord{};
+    Settings.UseDesktop = false;
+    Settings.Width = c.width;
+    Settings.Height = c.height;
+    Settings.Depth = c.depth;
+    SwitchDisplayMode();
+    DisplayMode mode;
+    ASSERT_TRUE(DisplayModeSwitched(&mode));
+    EXPECT_EQ(mode.width, c.shownWidth);
+    EXPECT_EQ(mode.height, c.shownHeight);
+    EXPECT_EQ(Settings.Width, c.shownWidth);
+    EXPECT_EQ(Settings.Height, c.shownHeight);
+    EXPECT_EQ(Settings.Depth, 32u);
+    ChangeDisplayMode(nullptr, 0);
+    ShowMouseCursor(true);
+  }
+  ClearFakeDisplays();
 }
 
 } // namespace

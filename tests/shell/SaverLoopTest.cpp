@@ -1,22 +1,27 @@
 // The frame loop with messages injected into the queue: what ends the saver
 // and what does not, the frame-rate bookkeeping, and whole saver runs on an
 // empty data folder.
-#include "ShellTestUtil.h"
+#include "support/TestArchive.h"
 #include "motion/Camera.h"
 #include "platform/Clock.h"
 #include "platform/Display.h"
 #include "platform/Window.h"
+#include "resources/ImageTestHelpers.h"
+#include "resources/LoadProgress.h"
+#include "resources/TextureCatalogue.h"
+#include "scene/Environment.h"
 #include "scene/World.h"
 #include "shell/DisplaySetup.h"
 #include "shell/SaverApp.h"
 #include "shell/SaverLoop.h"
-#include "shell/Settings.h"
+#include "settings/Settings.h"
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -42,13 +47,13 @@ void DestroyAllWindows() {
   for (int i = 0; i < n && i < 32; ++i)
     PlatformDestroyWindow(list[i]);
   UnregisterSaverClasses();
-  RenderingWindow = 0;
-  RenderingContext = 0;
+  SaverRun = {};
 }
 
 class SaverLoopTest : public testing::Test {
 protected:
   void SetUp() override {
+    SaverRun = {};
     ASSERT_TRUE(PlatformInit());
     UseOneFakeDisplay();
     DefaultTestSettings();
@@ -56,24 +61,21 @@ protected:
     RegisterSaverClasses();
     SwitchDisplayMode();
     ASSERT_TRUE(CreateSaverWindows(app));
-    PlatformShowWindow(RenderingWindow, SW_SHOW);
+    PlatformShowWindow(SaverRun.renderingWindow, SW_SHOW);
     InitGLState();
     UseFakePerformanceCounter(true);
-    SecondsPerTick = 1.0 / static_cast<double>(PerformanceFrequency());
-    ResetSaverInput();
-    CurrentWorld = nullptr;
+    SaverRun.secondsPerTick = 1.0 / static_cast<double>(PerformanceFrequency());
     MainCamera.position = Vec3(0.0f, 0.0f, 1500.0f);
     MainCamera.look = Vec3(0.0f, 0.0f, -1.0f);
     MainCamera.up = Vec3(0.0f, 1.0f, 0.0f);
     MainCamera.Start();
-    FrameTimer.Stamp();
-    FpsTimer.Stamp();
+    SaverRun.frameTimer.Stamp();
+    SaverRun.fpsTimer.Stamp();
     PlatformClearMessageQueue();
-    FrameLoopLimit = 0;
   }
   void TearDown() override {
-    FrameLoopLimit = 0;
-    CurrentWorld = nullptr;
+    SaverRun.frameLoopLimit = 0;
+    SaverRun.currentWorld = nullptr;
     ShutdownSaver(app);
     DestroyAllWindows();
     ClearFakeDisplays();
@@ -82,14 +84,14 @@ protected:
   }
   // Frames the loop presents before it stops (at most `limit`).
   uint64_t RunFrames(uint64_t limit) {
-    FrameLoopLimit = limit;
-    uint64_t before = FramesPresented;
+    SaverRun.frameLoopLimit = limit;
+    uint64_t before = SaverRun.framesPresented;
     RunFrameLoop();
-    FrameLoopLimit = 0;
-    return FramesPresented - before;
+    SaverRun.frameLoopLimit = 0;
+    return SaverRun.framesPresented - before;
   }
   void Post(unsigned message, WParam wParam = 0, LParam lParam = 0) {
-    PlatformPostMessage(RenderingWindow, message, wParam, lParam);
+    PlatformPostMessage(SaverRun.renderingWindow, message, wParam, lParam);
   }
 
   SaverApp app;
@@ -114,11 +116,11 @@ TEST_F(SaverLoopTest, KeysAndLeftRightButtonsEndTheLoopAfterTheirFrame) {
   ResetSaverInput();
   Post(WM_KEYDOWN, VK_ESCAPE);
   RunFrames(1);
-  EXPECT_EQ(KeyState[VK_ESCAPE], 1);
+  EXPECT_EQ(SaverRun.input.keyState[VK_ESCAPE], 1);
   Post(WM_KEYUP, VK_ESCAPE);
   RunFrames(1);
-  EXPECT_EQ(KeyState[VK_ESCAPE], 0);
-  EXPECT_EQ(KeyState[0], 1); // never cleared
+  EXPECT_EQ(SaverRun.input.keyState[VK_ESCAPE], 0);
+  EXPECT_EQ(SaverRun.input.keyState[0], 1); // never cleared
 }
 
 TEST_F(SaverLoopTest, MiddleButtonSystemKeysAndSystemCommandsDoNotEndIt) {
@@ -131,8 +133,8 @@ TEST_F(SaverLoopTest, MiddleButtonSystemKeysAndSystemCommandsDoNotEndIt) {
   Post(WM_SYSCOMMAND, SC_SCREENSAVE);
   Post(WM_SYSCOMMAND, SC_MONITORPOWER);
   EXPECT_EQ(RunFrames(5), 5u);
-  EXPECT_EQ(KeyState[0], 0);
-  EXPECT_TRUE(PlatformIsWindow(RenderingWindow));
+  EXPECT_EQ(SaverRun.input.keyState[0], 0);
+  EXPECT_TRUE(PlatformIsWindow(SaverRun.renderingWindow));
 }
 
 TEST_F(SaverLoopTest, QuitAndCloseEndTheLoopWithoutAFrame) {
@@ -140,7 +142,7 @@ TEST_F(SaverLoopTest, QuitAndCloseEndTheLoopWithoutAFrame) {
   EXPECT_EQ(RunFrames(5), 0u);
   Post(WM_CLOSE);
   EXPECT_EQ(RunFrames(5), 0u);
-  EXPECT_TRUE(PlatformIsWindow(RenderingWindow)); // closing only asks to quit
+  EXPECT_TRUE(PlatformIsWindow(SaverRun.renderingWindow)); // closing only asks to quit
 }
 
 TEST_F(SaverLoopTest, MouseTravelRuleInEveryDirection) {
@@ -159,8 +161,8 @@ TEST_F(SaverLoopTest, MouseTravelRuleInEveryDirection) {
     ResetSaverInput();
     Post(WM_MOUSEMOVE, 0, MakeLParam(W / 2 + c.dx, H / 2 + c.dy));
     EXPECT_EQ(RunFrames(3), c.stops ? 1u : 3u);
-    EXPECT_EQ(MouseDeltaX, 0.0f); // consumed
-    EXPECT_EQ(MouseDeltaY, 0.0f);
+    EXPECT_EQ(SaverRun.input.mouseDeltaX, 0.0f); // consumed
+    EXPECT_EQ(SaverRun.input.mouseDeltaY, 0.0f);
   }
   // The cursor goes back to the centre of the window after each offset.
   int x = 0, y = 0;
@@ -171,7 +173,7 @@ TEST_F(SaverLoopTest, MouseTravelRuleInEveryDirection) {
 
 TEST_F(SaverLoopTest, TravelCountsOnlyWithinOneFramePeriod) {
   World world; // the period bookkeeping runs only while a world is drawn
-  CurrentWorld = &world;
+  SaverRun.currentWorld = &world;
   Settings.MouseExit = true;
   Post(WM_MOUSEMOVE, 0, MakeLParam(W / 2 + 15, H / 2)); // 4.5
   EXPECT_EQ(RunFrames(2), 2u);
@@ -185,20 +187,20 @@ TEST_F(SaverLoopTest, TravelCountsOnlyWithinOneFramePeriod) {
 
 TEST_F(SaverLoopTest, FrameRateBookkeeping) {
   World world;
-  CurrentWorld = &world;
+  SaverRun.currentWorld = &world;
   EXPECT_EQ(RunFrames(3), 3u);
-  EXPECT_EQ(FrameCount, 3);
-  EXPECT_EQ(FramesPerSecond, 0);          // nothing shown before the first second
+  EXPECT_EQ(SaverRun.frameCount, 3);
+  EXPECT_EQ(SaverRun.framesPerSecond, 0); // nothing shown before the first second
   AdvanceFakePerformanceCounter(1000000); // exactly one second: not yet
   RunFrames(1);
-  EXPECT_EQ(FramesPerSecond, 0);
-  EXPECT_EQ(FrameCount, 4);
+  EXPECT_EQ(SaverRun.framesPerSecond, 0);
+  EXPECT_EQ(SaverRun.frameCount, 4);
   AdvanceFakePerformanceCounter(1);
-  MouseTravel = 5.0f;
+  SaverRun.input.mouseTravel = 5.0f;
   RunFrames(1);
-  EXPECT_EQ(FramesPerSecond, 4);
-  EXPECT_EQ(FrameCount, 1);
-  EXPECT_EQ(MouseTravel, 0.0f);
+  EXPECT_EQ(SaverRun.framesPerSecond, 4);
+  EXPECT_EQ(SaverRun.frameCount, 1);
+  EXPECT_EQ(SaverRun.input.mouseTravel, 0.0f);
 }
 
 TEST_F(SaverLoopTest, WithoutAWorldFramesAreBlackAndNotCounted) {
@@ -210,7 +212,81 @@ TEST_F(SaverLoopTest, WithoutAWorldFramesAreBlackAndNotCounted) {
   glReadBuffer(GL_BACK);
   glReadPixels(W / 2, H / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   EXPECT_EQ(pixel[0] + pixel[1] + pixel[2], 0);
-  EXPECT_EQ(FrameCount, 0);
+  EXPECT_EQ(SaverRun.frameCount, 0);
+}
+
+// A scene that gives nine progress reports: four textures, then the two sky
+// objects of the environment and the three objects of the world.
+TestMembers LoadingScene() {
+  auto spheres = [](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i)
+      text += "sphere\nbegin s" + std::to_string(i) + "\nend\n";
+    return text;
+  };
+  return {{"texture.txt", "t.jpg\nt.jpg\nt.jpg\nt.jpg\nEND_TEXT\n"},
+          {"textures\\t.jpg", imagetest::SolidJpeg(8, 8, 0, 0, 255)},
+          {"env.txt", "env space\nfirstpass sky.txt\nend\nENV_END\n"},
+          {"sky.txt", spheres(2)},
+          {"worlds.txt", "world world\nenv space\nobjects a.txt\nend\nWORLD_END\n"},
+          {"a.txt", spheres(3)}};
+}
+
+void ForgetLoadedScene() {
+  for (TextureEntry* e : Textures)
+    delete e;
+  Textures.Clear();
+  Worlds.clear();
+  Environments.clear();
+}
+
+// A quit request that comes while the scene loads (posted, or a quit signal)
+// stops the loading at the next progress report: no later texture or object
+// is read, and the saver goes straight to its shutdown.
+TEST_F(SaverLoopTest, QuitDuringLoadingStopsAtTheNextReport) {
+  TestArchiveDir dir(LoadingScene());
+  ASSERT_TRUE(dir.Ok());
+  InstallQuitSignalHandlers();
+  static int reports, quitAt;
+  static bool bySignal;
+  struct Case {
+    int quitAt; // the report during which the quit comes (0: before loading)
+    bool bySignal;
+    size_t textures;
+    size_t worlds; // read before the stop (worlds.txt is not opened after one)
+  } cases[] = {
+      {0, false, 1, 0}, {2, false, 2, 0}, {6, false, 4, 0}, {8, true, 4, 1}, {99, false, 4, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "quit at report " << c.quitAt << (c.bySignal ? " (signal)" : ""));
+    PlatformClearMessageQueue();
+    reports = 0;
+    quitAt = c.quitAt;
+    bySignal = c.bySignal;
+    if (c.quitAt == 0)
+      PlatformPostQuitMessage(0);
+    LoadProgress = LoadProgressHooks{};
+    LoadProgress.sink = [] {
+      if (++reports == quitAt) {
+        if (bySignal)
+          raise(SIGTERM);
+        else
+          PlatformPostQuitMessage(0);
+      }
+      ReportLoadProgressToWindow();
+    };
+    const bool quits = c.quitAt <= 9;
+    EXPECT_EQ(LoadSceneData(true), !quits);
+    // Every texture and object read reports, so no report after the one
+    // that saw the quit means nothing more was read.
+    EXPECT_EQ(reports, quits ? std::max(c.quitAt, 1) : 9);
+    EXPECT_EQ(Textures.Size(), c.textures);
+    EXPECT_EQ(Worlds.size(), c.worlds);
+    EXPECT_EQ(PlatformQuitPending(), quits) << "the request stays for the frame loop";
+    ForgetLoadedScene();
+  }
+  LoadProgress = LoadProgressHooks{};
 }
 
 TEST(SpeedFactorTest, CameraTimeScale) {
@@ -261,12 +337,12 @@ TEST_F(SaverRunTest, QuitMessageShutsDownAndRestoresTheGammaRamp) {
   Settings.EnableMusic = true; // no music.ogg: silent, nothing else changes
   PlatformPostQuitMessage(0);
   RunSaver(app);
-  EXPECT_EQ(CurrentWorld, nullptr);    // no world named "world"
-  EXPECT_EQ(FakeGammaRampWrites(), 2); // set, then put back
+  EXPECT_EQ(SaverRun.currentWorld, nullptr); // no world named "world"
+  EXPECT_EQ(FakeGammaRampWrites(), 2);       // set, then put back
   EXPECT_EQ(memcmp(FakeGammaRamp(), original, sizeof original), 0);
   EXPECT_FALSE(DisplayModeSwitched());
   EXPECT_TRUE(CursorShown());
-  EXPECT_EQ(RenderingContext, 0u);
+  EXPECT_EQ(SaverRun.renderingContext, 0u);
   EXPECT_EQ(PlatformCurrentGlWindow(), 0u);
 }
 
@@ -278,11 +354,30 @@ TEST_F(SaverRunTest, KeyPressedWhileLoadingEndsTheSaverAtOnce) {
   key.key.state = SDL_PRESSED;
   key.key.keysym.scancode = SDL_SCANCODE_SPACE;
   ASSERT_EQ(SDL_PushEvent(&key), 1);
-  uint64_t before = FramesPresented;
+  uint64_t before = SaverRun.framesPresented;
   RunSaver(app);
-  EXPECT_EQ(FramesPresented - before, 1u);
-  EXPECT_EQ(KeyState[VK_SPACE], 1);
+  EXPECT_EQ(SaverRun.framesPresented - before, 1u);
+  EXPECT_EQ(SaverRun.input.keyState[VK_SPACE], 1);
   EXPECT_EQ(FakeGammaRampWrites(), 0);
+}
+
+TEST_F(SaverRunTest, QuitWhileLoadingEndsWithoutAFrame) {
+  TestArchiveDir scene(LoadingScene());
+  ASSERT_TRUE(scene.Ok());
+  Settings.DefGamma = false;
+  Settings.Gamma = 80;
+  PlatformPostQuitMessage(0);
+  uint64_t before = SaverRun.framesPresented;
+  RunSaver(app);
+  EXPECT_EQ(SaverRun.framesPresented, before);
+  EXPECT_EQ(Textures.Size(), 1u) << "loading stopped at the first report";
+  EXPECT_EQ(SaverRun.currentWorld, nullptr);
+  EXPECT_EQ(memcmp(FakeGammaRamp(), original, sizeof original), 0);
+  EXPECT_FALSE(DisplayModeSwitched());
+  EXPECT_TRUE(CursorShown());
+  EXPECT_EQ(SaverRun.renderingContext, 0u);
+  EXPECT_EQ(LoadProgress.sink, nullptr);
+  ForgetLoadedScene();
 }
 
 LResult RefuseCreation(WindowHandle, unsigned message, WParam, LParam) {

@@ -4,13 +4,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/Display.h"
 #include "platform/Registry.h"
 #include "platform/System.h"
-#include "shell/Settings.h"
+#include "settings/Settings.h"
 #include "ui/About.h"
 #include "ui/ConfigDialog.h"
 #include "ui/Dialog.h"
@@ -98,6 +99,8 @@ protected:
     dialog.Init();
     return dialog;
   }
+  // The copy of the settings the open dialog edits.
+  static const SettingsRecord& Edited() { return ConfigDialog.edited; }
 
   Dialog dialog{ConfigTemplate, ConfigDialogProc};
   std::string configDir, oldConfig;
@@ -221,21 +224,21 @@ TEST_F(ConfigDialogTest, UseDefaultGammaResetsBrightnessInBothDirections) {
   Open();
   dialog.UserTrackDrag(IDC_BRIGHTNESS, 90);
   dialog.UserTrackRelease(IDC_BRIGHTNESS);
-  EXPECT_EQ(Settings.Gamma, 90u);
+  EXPECT_EQ(Edited().Gamma, 90u);
   EXPECT_EQ(dialog.GetItemText(IDC_BRIGHTNESS_LABEL), "Brightness (140%)");
 
   dialog.UserClick(IDC_DEFAULT_GAMMA); // ticked
-  EXPECT_TRUE(Settings.DefGamma);
-  EXPECT_EQ(Settings.Gamma, 50u);
+  EXPECT_TRUE(Edited().DefGamma);
+  EXPECT_EQ(Edited().Gamma, 50u);
   EXPECT_EQ(dialog.TrackGetPos(IDC_BRIGHTNESS), 50);
   EXPECT_FALSE(dialog.IsItemEnabled(IDC_BRIGHTNESS));
   EXPECT_FALSE(dialog.IsItemEnabled(IDC_BRIGHTNESS_LABEL));
 
   // Moving it is not possible now; unticking resets it again.
   dialog.UserClick(IDC_DEFAULT_GAMMA);
-  EXPECT_FALSE(Settings.DefGamma);
+  EXPECT_FALSE(Edited().DefGamma);
   EXPECT_FALSE(dialog.IsButtonChecked(IDC_DEFAULT_GAMMA));
-  EXPECT_EQ(Settings.Gamma, 50u);
+  EXPECT_EQ(Edited().Gamma, 50u);
   EXPECT_EQ(dialog.TrackGetPos(IDC_BRIGHTNESS), 50);
   EXPECT_TRUE(dialog.IsItemEnabled(IDC_BRIGHTNESS));
   EXPECT_TRUE(dialog.IsItemEnabled(IDC_BRIGHTNESS_LABEL));
@@ -307,7 +310,7 @@ TEST_F(ConfigDialogTest, TrackbarMovesUpdateTheLabels) {
   Open();
   dialog.UserTrackDrag(IDC_VOLUME, 75);
   EXPECT_EQ(dialog.GetItemText(IDC_VOLUME_LABEL), "Volume (75%)");
-  EXPECT_EQ(Settings.Volume, 75u);
+  EXPECT_EQ(Edited().Volume, 75u);
   dialog.UserTrackStep(IDC_BRIGHTNESS, TB_PAGEDOWN);
   EXPECT_EQ(dialog.GetItemText(IDC_BRIGHTNESS_LABEL), "Brightness (80%)");
   dialog.UserTrackStep(IDC_VOLUME, TB_BOTTOM);
@@ -320,7 +323,7 @@ TEST_F(ConfigDialogTest, ClockFormatButtonsCountAtOkEvenWhenDisabled) {
   Open();
   EXPECT_TRUE(dialog.IsButtonChecked(IDC_24_HOURS));
   dialog.UserClick(IDC_12_HOURS);
-  EXPECT_FALSE(Settings.TimeFormat) << "the choice counts only at OK";
+  EXPECT_FALSE(Edited().TimeFormat) << "the choice counts only at OK";
   dialog.UserClick(IDC_SHOW_TIME); // off
   EXPECT_FALSE(dialog.IsItemEnabled(IDC_12_HOURS));
   EXPECT_FALSE(dialog.IsItemEnabled(IDC_24_HOURS));
@@ -335,7 +338,7 @@ TEST_F(ConfigDialogTest, UseDesktopSettingsAtOkStoresTheDesktopMode) {
   Open();
   dialog.UserSelect(IDC_MODE_LIST, 3); // 1024 x 768
   dialog.UserClick(IDC_USE_DESKTOP);
-  EXPECT_TRUE(Settings.UseDesktop);
+  EXPECT_TRUE(Edited().UseDesktop);
   EXPECT_EQ(Selected(dialog), "1280 x 1024 32 bits");
   EXPECT_FALSE(dialog.IsItemEnabled(IDC_MODE_LIST));
   dialog.UserClick(IDOK);
@@ -349,11 +352,11 @@ TEST_F(ConfigDialogTest, UntickingDesktopSettingsFreesTheListAndTheSelectionCoun
   Settings.UseDesktop = true;
   Open();
   dialog.UserClick(IDC_USE_DESKTOP);
-  EXPECT_FALSE(Settings.UseDesktop);
+  EXPECT_FALSE(Edited().UseDesktop);
   EXPECT_TRUE(dialog.IsItemEnabled(IDC_MODE_LIST));
   EXPECT_EQ(Selected(dialog), "1280 x 1024 32 bits");
   dialog.UserSelect(IDC_MODE_LIST, 0);
-  EXPECT_EQ(Settings.Width, 800u) << "the list counts only at OK";
+  EXPECT_EQ(Edited().Width, 800u) << "the list counts only at OK";
   dialog.UserEnter();
   EXPECT_EQ(Stored("Width"), 640);
   EXPECT_EQ(Stored("Height"), 480);
@@ -378,11 +381,11 @@ TEST_F(ConfigDialogTest, CheckBoxesToggleTheirSettingsAndDependentControls) {
   struct Case {
     int id;
     bool* setting;
-  } cases[] = {{IDC_ENABLE_MUSIC, &Settings.EnableMusic},
-               {IDC_SHOW_TIME, &Settings.ShowClock},
-               {IDC_MOUSE_EXIT, &Settings.MouseExit},
-               {IDC_SHOW_FPS, &Settings.ShowFPS},
-               {IDC_VSYNC, &Settings.VSync}};
+  } cases[] = {{IDC_ENABLE_MUSIC, &ConfigDialog.edited.EnableMusic},
+               {IDC_SHOW_TIME, &ConfigDialog.edited.ShowClock},
+               {IDC_MOUSE_EXIT, &ConfigDialog.edited.MouseExit},
+               {IDC_SHOW_FPS, &ConfigDialog.edited.ShowFPS},
+               {IDC_VSYNC, &ConfigDialog.edited.VSync}};
   for (const Case& c : cases) {
     bool before = *c.setting;
     dialog.UserClick(c.id);
@@ -406,6 +409,97 @@ TEST_F(ConfigDialogTest, CancelSavesNothing) {
   EXPECT_EQ(dialog.Result(), IDCANCEL);
   EXPECT_EQ(Stored("Width"), -1);
   EXPECT_EQ(Stored("UseDesktop"), -1);
+}
+
+TEST_F(ConfigDialogTest, OkSavesTheCopyAndCancelLeavesTheSettingsAlone) {
+  Open();
+  dialog.UserClick(IDC_ENABLE_MUSIC);
+  dialog.UserTrackDrag(IDC_VOLUME, 90);
+  EXPECT_TRUE(Edited().EnableMusic);
+  EXPECT_FALSE(Settings.EnableMusic) << "the dialog edits a copy";
+  dialog.UserEscape();
+  EXPECT_FALSE(Settings.EnableMusic);
+  EXPECT_EQ(Settings.Volume, 40u);
+
+  Dialog again(ConfigTemplate, ConfigDialogProc);
+  again.Init();
+  again.UserClick(IDC_ENABLE_MUSIC);
+  again.UserTrackDrag(IDC_VOLUME, 90);
+  again.UserClick(IDOK);
+  EXPECT_TRUE(Settings.EnableMusic) << "once saved, the copy is the settings";
+  EXPECT_EQ(Settings.Volume, 90u);
+  EXPECT_EQ(Stored("Volume"), 90);
+}
+
+// Numbers that came from elsewhere are pulled into the trackbars' ranges at
+// OK, in the file and in memory.
+TEST_F(ConfigDialogTest, OkWritesValuesClampedToTheTrackbarRanges) {
+  struct Case {
+    uint32_t speed, volume, gamma;
+    long long storedSpeed, storedVolume, storedGamma;
+  } cases[] = {
+      {0xFFFFFFFBu, 0, 1000, 100, 1, 100},
+      {101, 101, 101, 100, 100, 100},
+      {100, 1, 0, 100, 1, 0},
+      {0, 100, 100, 0, 100, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.speed << " " << c.volume << " " << c.gamma);
+    Settings.Speed = c.speed;
+    Settings.Volume = c.volume;
+    Settings.Gamma = c.gamma;
+    Dialog d(ConfigTemplate, ConfigDialogProc);
+    d.Init();
+    d.UserClick(IDOK);
+    EXPECT_TRUE(d.Ended());
+    EXPECT_EQ(Stored("Speed"), c.storedSpeed);
+    EXPECT_EQ(Stored("Volume"), c.storedVolume);
+    EXPECT_EQ(Stored("Gamma"), c.storedGamma);
+    EXPECT_EQ(Settings.Speed, (uint32_t)c.storedSpeed);
+    EXPECT_EQ(Settings.Volume, (uint32_t)c.storedVolume);
+    EXPECT_EQ(Settings.Gamma, (uint32_t)c.storedGamma);
+  }
+}
+
+// A settings file that cannot be written: OK says which and why in a message
+// box (whose line also goes to stderr) and the dialog stays open, so nothing
+// the user chose is lost; once the file can be written, OK saves and closes.
+TEST_F(ConfigDialogTest, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheDialogOpen) {
+  const std::string file = configDir + "/Corvane/Nimbrel.reg";
+  struct Case {
+    const char* what;
+    std::string configHome; // XDG_CONFIG_HOME for the save
+    std::string named;      // the file the message names
+    const char* reason;
+  } cases[] = {
+      {"the file is a directory", configDir, file, "Is a directory"},
+      {"the folder lies under a regular file", configDir + "/plain/sub",
+       configDir + "/plain/sub/Corvane/Nimbrel.reg", "Not a directory"},
+  };
+  ASSERT_TRUE(std::filesystem::create_directories(file));
+  { std::ofstream(configDir + "/plain") << "not a folder"; }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("XDG_CONFIG_HOME", c.configHome.c_str(), 1);
+    Dialog d(ConfigTemplate, ConfigDialogProc);
+    d.Init();
+    d.UserClick(IDC_SHOW_FPS); // off
+    testing::internal::CaptureStderr();
+    d.UserClick(IDOK);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(d.Ended());
+    EXPECT_NE(said.find(c.named), std::string::npos) << said;
+    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    EXPECT_TRUE(Settings.ShowFPS) << "nothing saved, nothing taken";
+  }
+  setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
+  ASSERT_TRUE(std::filesystem::remove(file));
+  dialog.Init();
+  dialog.UserClick(IDC_SHOW_FPS);
+  dialog.UserClick(IDOK);
+  EXPECT_TRUE(dialog.Ended());
+  EXPECT_EQ(Stored("ShowFPS"), 0);
+  EXPECT_FALSE(Settings.ShowFPS);
 }
 
 std::vector<std::string> g_opened;

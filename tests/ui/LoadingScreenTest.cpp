@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Window.h"
+#include "resources/LoadProgress.h"
 #include "resources/ImageTestHelpers.h"
 #include "support/TestArchive.h"
 #include "ui/LoadingScreen.h"
@@ -48,9 +49,8 @@ protected:
     BlackFrame();
   }
   void TearDown() override {
-    LoadProgressSink = nullptr;
-    LoadingSignImage = TextureEntry();
-    LoadingLoadImage = TextureEntry();
+    LoadProgress = LoadProgressHooks{};
+    LoadingImages = LoadingImageSet{};
     for (TextureEntry* e : LoadedScene.textures)
       delete e;
     LoadedScene.textures.Clear();
@@ -81,21 +81,29 @@ TEST(LoadProgress, MessageNumber) { EXPECT_EQ(LoadProgressMessage, 1026u); }
 TEST(LoadProgress, SendCallsTheSinkWhenSet) {
   static int calls;
   calls = 0;
-  LoadProgressSink = nullptr;
-  SendLoadProgress(); // no sink: nothing happens
-  LoadProgressSink = [] { ++calls; };
-  SendLoadProgress();
-  SendLoadProgress();
-  LoadProgressSink = nullptr;
+  LoadProgress = LoadProgressHooks{};
+  EXPECT_TRUE(SendLoadProgress()); // no sink: nothing happens
+  LoadProgress.sink = [] { ++calls; };
+  EXPECT_TRUE(SendLoadProgress());
+  EXPECT_TRUE(SendLoadProgress());
   EXPECT_EQ(calls, 2);
+  // A sink that asks to stop: this report and every later one say so.
+  LoadProgress.sink = [] {
+    if (++calls == 3)
+      LoadProgress.stopRequested = true;
+  };
+  EXPECT_FALSE(SendLoadProgress());
+  EXPECT_FALSE(SendLoadProgress());
+  EXPECT_TRUE(LoadStopRequested());
+  LoadProgress = LoadProgressHooks{};
 }
 
 TEST_F(LoadingScreenTest, LoadsBothPictures) {
-  EXPECT_STREQ(LoadingSignImage.path, "textures\\sign.jpg");
-  EXPECT_STREQ(LoadingLoadImage.path, "textures\\load.jpg");
-  EXPECT_NE(LoadingSignImage.textureName, 0u);
-  EXPECT_NE(LoadingLoadImage.textureName, 0u);
-  EXPECT_NE(LoadingSignImage.textureName, LoadingLoadImage.textureName);
+  EXPECT_STREQ(LoadingImages.sign.path, "textures\\sign.jpg");
+  EXPECT_STREQ(LoadingImages.load.path, "textures\\load.jpg");
+  EXPECT_NE(LoadingImages.sign.textureName, 0u);
+  EXPECT_NE(LoadingImages.load.textureName, 0u);
+  EXPECT_NE(LoadingImages.sign.textureName, LoadingImages.load.textureName);
   // Not in the catalogue's list.
   EXPECT_EQ(LoadedScene.textures.Size(), 0u);
 }
@@ -147,7 +155,7 @@ TEST_F(LoadingScreenTest, StateAfterDrawing) {
   EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
   EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
   EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
-  EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(LoadingLoadImage.textureName));
+  EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(LoadingImages.load.textureName));
   EXPECT_EQ(Integer(GL_MATRIX_MODE), GL_MODELVIEW);
   EXPECT_EQ(Integer(GL_PROJECTION_STACK_DEPTH), projectionDepth);
   EXPECT_EQ(Integer(GL_MODELVIEW_STACK_DEPTH), modelviewDepth);
@@ -159,7 +167,7 @@ TEST_F(LoadingScreenTest, EachTextureRedrawsTheScreen) {
   static LoadingScreenTest* self;
   presents = 0;
   self = this;
-  LoadProgressSink = [] {
+  LoadProgress.sink = [] {
     HandleLoadProgressMessage([] {
       ++presents;
       EXPECT_TRUE(self->Red(400, 350));
@@ -177,12 +185,11 @@ TEST_F(LoadingScreenTest, EachTextureRedrawsTheScreen) {
 TEST_F(LoadingScreenTest, MissingPicturesShowTheirMessageAndDrawUntextured) {
   archive = std::make_unique<TestArchiveDir>(TestMembers{{"texture.txt", "END_TEXT\n"}});
   ASSERT_TRUE(archive->Ok());
-  LoadingSignImage = TextureEntry();
-  LoadingLoadImage = TextureEntry();
+  LoadingImages = LoadingImageSet{};
   MessageRecorder messages;
   LoadLoadingImages();
-  EXPECT_EQ(LoadingSignImage.textureName, 0u);
-  EXPECT_EQ(LoadingLoadImage.textureName, 0u);
+  EXPECT_EQ(LoadingImages.sign.textureName, 0u);
+  EXPECT_EQ(LoadingImages.load.textureName, 0u);
   ASSERT_EQ(messages.messages().size(), 2u);
   EXPECT_EQ(messages.messages()[0].first, "ARCH:Can't load JPG file: textures\\load.jpg");
   EXPECT_EQ(messages.messages()[1].first, "ARCH:Can't load JPG file: textures\\sign.jpg");

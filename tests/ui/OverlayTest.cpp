@@ -98,11 +98,11 @@ TEST(ClockText, OddValuesNeverOverflow) {
 }
 
 TEST_F(OverlayTest, BuildDigitGlyphsMakesThirteenLists) {
-  EXPECT_EQ(GlyphAtlasTexture, atlas->entry->textureName);
-  ASSERT_NE(FirstGlyphList, 0u);
+  EXPECT_EQ(DigitGlyphs.atlasTexture, atlas->entry->textureName);
+  ASSERT_NE(DigitGlyphs.firstList, 0u);
   for (int q = 0; q < GlyphCount; ++q)
-    EXPECT_TRUE(glIsList(FirstGlyphList + q)) << q;
-  EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(GlyphAtlasTexture));
+    EXPECT_TRUE(glIsList(DigitGlyphs.firstList + q)) << q;
+  EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(DigitGlyphs.atlasTexture));
   EXPECT_FLOAT_EQ(GlyphAdvance, 27.99999952316284f);
 }
 
@@ -171,7 +171,7 @@ TEST_F(OverlayTest, ClockLeavesItsState) {
   EXPECT_EQ(Integer(GL_MODELVIEW_STACK_DEPTH), modelviewDepth);
   ExpectMatrixNear(Matrix(GL_PROJECTION_MATRIX), projection);
   ExpectMatrixNear(Matrix(GL_MODELVIEW_MATRIX), modelview);
-  EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(GlyphAtlasTexture));
+  EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(DigitGlyphs.atlasTexture));
   GLfloat colour[4];
   glGetFloatv(GL_CURRENT_COLOR, colour);
   EXPECT_EQ(colour[0] + colour[1] + colour[2] + colour[3], 4.0f);
@@ -212,7 +212,7 @@ TEST_F(OverlayTest, FrameRateLeavesItsState) {
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
   EXPECT_EQ(Integer(GL_BLEND_SRC), GL_SRC_ALPHA);
   EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE);
-  EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(GlyphAtlasTexture));
+  EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(DigitGlyphs.atlasTexture));
   GLfloat colour[4];
   glGetFloatv(GL_CURRENT_COLOR, colour);
   EXPECT_EQ(colour[0] + colour[1] + colour[2] + colour[3], 4.0f);
@@ -225,9 +225,9 @@ TEST_F(OverlayTest, FrameRateLeavesItsState) {
 }
 
 TEST_F(OverlayTest, GlyphPlacementInPixelSpace) {
-  BeginPixelOverlay();
+  BeginPixelOverlay(gl.width, gl.height);
   glLoadIdentity();
-  glBindTexture(GL_TEXTURE_2D, GlyphAtlasTexture);
+  glBindTexture(GL_TEXTURE_2D, DigitGlyphs.atlasTexture);
   glColor4f(1, 1, 1, 1);
   DrawGlyphText(100, 50, "0:;<9");
   auto m = Matrix(GL_MODELVIEW_MATRIX);
@@ -251,9 +251,9 @@ TEST_F(OverlayTest, GlyphPlacementInPixelSpace) {
 }
 
 TEST_F(OverlayTest, EveryGlyphCell) {
-  BeginPixelOverlay();
+  BeginPixelOverlay(gl.width, gl.height);
   glLoadIdentity();
-  glBindTexture(GL_TEXTURE_2D, GlyphAtlasTexture);
+  glBindTexture(GL_TEXTURE_2D, DigitGlyphs.atlasTexture);
   glColor4f(1, 1, 1, 1);
   DrawGlyphText(10, 300, "0123456789:;<");
   EndOverlay();
@@ -261,9 +261,9 @@ TEST_F(OverlayTest, EveryGlyphCell) {
 }
 
 TEST_F(OverlayTest, OtherCharactersDrawNothing) {
-  BeginPixelOverlay();
+  BeginPixelOverlay(gl.width, gl.height);
   glLoadIdentity();
-  glBindTexture(GL_TEXTURE_2D, GlyphAtlasTexture);
+  glBindTexture(GL_TEXTURE_2D, DigitGlyphs.atlasTexture);
   glColor4f(1, 1, 1, 1);
   DrawGlyphText(10, 10, "-1 a=2\xff/");
   auto m = Matrix(GL_MODELVIEW_MATRIX);
@@ -332,13 +332,11 @@ TEST_F(OverlayTest, OverlaySpaces) {
   EXPECT_EQ(Integer(GL_PROJECTION_STACK_DEPTH), projectionDepth);
   EXPECT_EQ(Integer(GL_MODELVIEW_STACK_DEPTH), modelviewDepth);
 
-  // The pixel space: Width x Height units; EndOverlay enables depth test and
-  // lighting even when they were off before.
+  // The pixel space: as many units as the window has pixels; EndOverlay
+  // enables depth test and lighting even when they were off before.
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_LIGHTING);
-  Settings.Width = 640;
-  Settings.Height = 480;
-  BeginPixelOverlay();
+  BeginPixelOverlay(640, 480);
   ExpectMatrixNear(Matrix(GL_PROJECTION_MATRIX), Ortho(640, 480));
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_EQ(viewport[2], 640);
@@ -355,7 +353,7 @@ TEST_F(OverlayTest, CenteredQuadCornersAndTextureOrientation) {
   const uint8_t pixels[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
   const uint32_t name = UploadImage(3, GL_RGB, 2, 2, pixels);
   glBindTexture(GL_TEXTURE_2D, name);
-  BeginPixelOverlay();
+  BeginPixelOverlay(gl.width, gl.height);
   glColor4f(1, 1, 1, 1);
   DrawCenteredQuad(400, 300, 100, 50);
   EndOverlay();
@@ -385,7 +383,7 @@ TEST_F(OverlayTest, WithoutAtlasGlyphsAreWhiteQuads) {
   atlas.reset();
   ASSERT_EQ(LoadedScene.textures.Find("textures\\c.jpg"), nullptr);
   BuildDigitGlyphs();
-  EXPECT_EQ(GlyphAtlasTexture, 0u);
+  EXPECT_EQ(DigitGlyphs.atlasTexture, 0u);
   BlackFrame();
   SetLocalTimeOverride(12, 0, 0);
   DrawClock();

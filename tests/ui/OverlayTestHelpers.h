@@ -10,7 +10,7 @@
 
 #include "resources/TextureCatalogue.h"
 #include "scene/Scene.h"
-#include "shell/Settings.h"
+#include "settings/Settings.h"
 #include "support/GlTestContext.h"
 #include "ui/Overlay.h"
 

@@ -1,4 +1,5 @@
-// Helpers for the shell tests: a private settings folder.
+// A private settings folder for tests: XDG_CONFIG_HOME points at a fresh
+// temporary folder while a TempConfigHome lives.
 #pragma once
 #include "support/TestArchive.h"
 
@@ -7,7 +8,6 @@
 #include <sstream>
 #include <string>
 
-// Points XDG_CONFIG_HOME at a fresh folder while it lives.
 class TempConfigHome {
 public:
   TempConfigHome() {
@@ -23,6 +23,7 @@ public:
     else
       unsetenv("XDG_CONFIG_HOME");
   }
+  const std::string& Folder() const { return dir.Path(); }
   std::string SettingsFile() const { return dir.Path() + "/Corvane/Nimbrel.reg"; }
   // Writes the settings file with these value lines under the key.
   void WriteSettings(const std::string& valueLines) const {

@@ -1,12 +1,12 @@
 // Loading and saving the settings against a private config folder.
-#include "ShellTestUtil.h"
 #include "platform/Display.h"
-#include "shell/SaverApp.h"
-#include "shell/Settings.h"
+#include "settings/Settings.h"
+#include "settings/TempConfigHome.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -60,7 +60,7 @@ TEST_F(SettingsTest, StoredValuesLoadBooleansAsOneAndDefGammaForcesGamma) {
   EXPECT_TRUE(Settings.EnableMusic);
   EXPECT_EQ(Settings.Gamma, 50u); // 80 stored, DefGamma forces 50
   EXPECT_EQ(Settings.Width, 800u);
-  EXPECT_EQ(Settings.Speed, 1000u); // out of range, used as stored
+  EXPECT_EQ(Settings.Speed, 100u); // 1000 stored: clamped to the dialog's range
   EXPECT_STREQ(Settings.Path, "/opt/nimbrel \"data\"");
 
   home.WriteSettings("\"DefGamma\"=dword:00000000\n\"Gamma\"=dword:00000050\n");
@@ -117,35 +117,94 @@ TEST_F(SettingsTest, MalformedFileLoadsWhatItCan) {
   EXPECT_STREQ(Settings.Path, "");  // too long for the field: not taken
 }
 
-TEST_F(SettingsTest, StartUpTakesDesktopModeAndEntersPath) {
-  TempDir data;
-  home.WriteSettings("\"UseDesktop\"=dword:00000001\n\"Width\"=dword:00000280\n"
-                     "\"Path\"=\"" +
-                     data.Path() + "\"\n");
-  char before[PATH_MAX];
-  ASSERT_NE(getcwd(before, sizeof before), nullptr);
-  const char* argv[] = {"nimbrel", "/p", "9"};
-  SetProcessCommandLine(3, argv);
-  SaverApp app;
-  EXPECT_TRUE(app.StartUp());
-  char now[PATH_MAX];
-  ASSERT_NE(getcwd(now, sizeof now), nullptr);
-  ASSERT_EQ(chdir(before), 0);
-  EXPECT_EQ(app.runMode, RunMode::Preview);
-  EXPECT_EQ(app.parentWindow, 9u);
-  EXPECT_EQ(Settings.Width, 1280u); // desktop, in memory only
-  EXPECT_EQ(std::string(now), data.Path());
-  EXPECT_EQ(app.monitorCount, 1u);
-  EXPECT_NE(home.ReadSettings().find("dword:00000280"), std::string::npos);
+// Numbers stored by other means are pulled into the dialog's ranges when
+// read: a camera that never moves, a black or white screen and silence are
+// not settings anyone chose.
+TEST_F(SettingsTest, OutOfRangeNumbersAreClampedWhenRead) {
+  struct Case {
+    const char* values;
+    uint32_t speed, volume, gamma;
+  } cases[] = {
+      {"\"Speed\"=dword:fffffffb\n", 100, 100, 50},
+      {"\"Speed\"=dword:00000065\n\"Volume\"=dword:00000000\n", 100, 1, 50},
+      {"\"Volume\"=dword:00001388\n", 25, 100, 50},
+      {"\"DefGamma\"=dword:00000000\n\"Gamma\"=dword:000003e8\n", 25, 100, 100},
+      {"\"DefGamma\"=dword:00000001\n\"Gamma\"=dword:000003e8\n", 25, 100, 50},
+      {"\"DefGamma\"=dword:00000000\n\"Gamma\"=dword:ffffffff\n", 25, 100, 100},
+      // The edges of the ranges stay as they are.
+      {"\"Speed\"=dword:00000064\n\"Volume\"=dword:00000001\n"
+       "\"DefGamma\"=dword:00000000\n\"Gamma\"=dword:00000000\n",
+       100, 1, 0},
+      {"\"Speed\"=dword:00000000\n\"Volume\"=dword:00000064\n"
+       "\"DefGamma\"=dword:00000000\n\"Gamma\"=dword:00000064\n",
+       0, 100, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values);
+    home.WriteSettings(c.values);
+    LoadSettings();
+    EXPECT_EQ(Settings.Speed, c.speed);
+    EXPECT_EQ(Settings.Volume, c.volume);
+    EXPECT_EQ(Settings.Gamma, c.gamma);
+  }
+}
 
-  // A Path that cannot be entered leaves the current directory alone.
-  home.WriteSettings("\"UseDesktop\"=dword:00000000\n\"Width\"=dword:00000280\n"
-                     "\"Path\"=\"/no/such/dir\"\n");
-  SaverApp other;
-  other.StartUp();
-  ASSERT_NE(getcwd(now, sizeof now), nullptr);
-  EXPECT_STREQ(now, before);
-  EXPECT_EQ(Settings.Width, 640u);
+TEST_F(SettingsTest, SaveWritesClampedNumbers) {
+  LoadSettings();
+  Settings.Speed = 0xFFFFFFFBu;
+  Settings.Volume = 0;
+  Settings.Gamma = 1000;
+  ASSERT_TRUE(SaveSettings());
+  const std::string text = home.ReadSettings();
+  EXPECT_NE(text.find("\"Speed\"=dword:00000064\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Volume\"=dword:00000001\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Gamma\"=dword:00000064\n"), std::string::npos) << text;
+}
+
+// A save goes through a temporary file and a rename: a second name of the
+// old file (a hard link) keeps the old text, the settings file has the new.
+TEST_F(SettingsTest, SaveReplacesTheFileInsteadOfWritingIntoIt) {
+  home.WriteSettings("\"Speed\"=dword:00000005\n");
+  const std::string before = home.ReadSettings();
+  const std::string link = home.Folder() + "/old.reg";
+  ASSERT_EQ(::link(home.SettingsFile().c_str(), link.c_str()), 0);
+  LoadSettings();
+  Settings.Speed = 77;
+  ASSERT_TRUE(SaveSettings());
+  std::ifstream in(link, std::ios::binary);
+  std::stringstream old;
+  old << in.rdbuf();
+  EXPECT_EQ(old.str(), before);
+  EXPECT_NE(home.ReadSettings().find("\"Speed\"=dword:0000004d"), std::string::npos);
+}
+
+// When the file cannot be written, the save says which file and why, and
+// what was there before is still there.
+TEST_F(SettingsTest, FailedSaveTellsTheFileAndTheReason) {
+  struct Case {
+    const char* what;
+    const char* plant; // what takes the place the save needs
+    int error;
+  } cases[] = {
+      {"the settings file is a folder", "Corvane/Nimbrel.reg/", EISDIR},
+      {"the settings folder is a file", "Corvane", ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempConfigHome other;
+    std::string plant = other.Folder() + "/" + c.plant;
+    if (plant.back() == '/')
+      ASSERT_EQ(system(("mkdir -p '" + plant + "'").c_str()), 0);
+    else
+      std::ofstream(plant) << "kept";
+    SettingsSaveFailure failure;
+    EXPECT_FALSE(SaveSettings(Settings, &failure));
+    EXPECT_EQ(failure.file, other.SettingsFile());
+    EXPECT_EQ(failure.error, c.error) << strerror(failure.error);
+    struct stat st {};
+    ASSERT_EQ(stat(plant.c_str(), &st), 0);
+    EXPECT_EQ(S_ISDIR(st.st_mode), plant.back() == '/');
+  }
 }
 
 } // namespace
