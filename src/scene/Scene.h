@@ -1,7 +1,8 @@
 // The loaded scene: everything the scripts of data.sdd make, in one record
 // with one instance. It owns what it holds: the texture entries, the
 // environments, the worlds and every scene object of every list; they are
-// freed with the record (LoadedScene = {} in tests, at the saver's shutdown).
+// freed with the record (LoadedScene = {}: in tests, when the saver loads
+// again, and at the end of the process).
 // OpenGL textures and display lists are not freed here: they live until the
 // rendering context is deleted.
 #pragma once

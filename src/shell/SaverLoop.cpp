@@ -206,6 +206,7 @@ void ReportLoadProgressToWindow() {
 }
 
 bool LoadSceneData(bool reportProgress) {
+  LoadedScene = {}; // a scene loaded before is freed: this one replaces it
   LoadSceneTextures(LoadedScene, "texture.txt", reportProgress);
   if (LoadStopRequested())
     return false;
@@ -244,8 +245,6 @@ void ShutdownSaver(SaverApp& app) {
   run.firstPassList.Clear();
   run.worldObjectList.Clear();
   run.postPassList.Clear();
-  run.currentWorld = nullptr;
-  LoadedScene = {};
   ChangeDisplayMode(nullptr, 0);
   if (run.renderingContext) {
     PlatformMakeCurrent(0, 0);
