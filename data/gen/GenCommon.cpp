@@ -125,7 +125,7 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return ok;
 }
 
-bool WriteJpeg(const std::string& path, const Image& image, int quality) {
+bool WriteJpeg(const std::string& path, const Image& image, int quality, bool fullChroma) {
   std::vector<uint8_t> rgb = image.Bytes(3);
   jpeg_compress_struct cinfo;
   jpeg_error_mgr jerr;
@@ -140,6 +140,9 @@ bool WriteJpeg(const std::string& path, const Image& image, int quality) {
   cinfo.in_color_space = JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
+  if (fullChroma)
+    for (int c = 0; c < cinfo.num_components; ++c)
+      cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
   cinfo.optimize_coding = TRUE;
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {

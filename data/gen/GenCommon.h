@@ -89,7 +89,8 @@ public:
 
 // Writers. Each returns false (after a message on stderr) when the file
 // cannot be written.
-bool WriteJpeg(const std::string& path, const Image& image, int quality);
+// fullChroma keeps the colour at full resolution (no 2x2 subsampling).
+bool WriteJpeg(const std::string& path, const Image& image, int quality, bool fullChroma = false);
 // 32-bit TGA, rows stored bottom-up as usual; rle selects image type 10.
 bool WriteTga(const std::string& path, const Image& image, bool rle);
 bool WritePng(const std::string& path, const Image& image);

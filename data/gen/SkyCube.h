@@ -21,11 +21,28 @@ struct SkyFace {
   int cellX, cellY;
 };
 
-inline const SkyFace SkyFaces[6] = {
+// Top row: +x, -x, +y; bottom row: +z, -z, -y. Each cell holds one face.
+inline constexpr SkyFace SkyFaces[6] = {
     {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 0, 0}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, 1, 0},
-    {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}, 2, 0}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, 3, 0},
+    {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}, 2, 0}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, 2, 1},
     {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, 0, 1}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, 1, 1},
 };
+
+// Every face has a cell of its own inside the picture: a face placed off it
+// would be painted over another face's cell and wrap round in the mesh.
+constexpr bool SkyCellsFit() {
+  for (int i = 0; i < 6; ++i) {
+    const SkyFace& f = SkyFaces[i];
+    if (f.cellX < 0 || f.cellY < 0 || (f.cellX + 1) * SkyCellW > SkyWidth ||
+        (f.cellY + 1) * SkyCellH > SkyHeight)
+      return false;
+    for (int j = 0; j < i; ++j)
+      if (SkyFaces[j].cellX == f.cellX && SkyFaces[j].cellY == f.cellY)
+        return false;
+  }
+  return true;
+}
+static_assert(SkyCellsFit(), "every sky face needs a cell of its own inside the picture");
 
 // Picture position (x to the right, y down from the top) of face point (a, b).
 inline void SkyPixel(const SkyFace& f, float a, float b, float& x, float& y) {

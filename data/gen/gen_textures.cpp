@@ -20,8 +20,8 @@ namespace {
 std::string Dir;
 bool Ok = true;
 
-void Jpeg(const char* name, const Image& image, int quality = 90) {
-  Ok = WriteJpeg(Dir + "/textures/" + name, image, quality) && Ok;
+void Jpeg(const char* name, const Image& image, int quality = 90, bool fullChroma = false) {
+  Ok = WriteJpeg(Dir + "/textures/" + name, image, quality, fullChroma) && Ok;
 }
 void Tga(const char* name, const Image& image, bool rle) {
   Ok = WriteTga(Dir + "/textures/" + name, image, rle) && Ok;
@@ -245,6 +245,158 @@ Image Flat(Rgb c) {
 
 // ---------------------------------------------------------------- sky
 
+// The sky's stars follow the counts of a real sky: each magnitude fainter
+// holds about four times as many stars (the count brighter than magnitude m
+// grows as 10^(0.6 m)), so most stars sit near the faint limit and only a
+// handful are bright. A star's light is its flux: a faint star is one dim
+// texel whose brightness carries the magnitude; a star bright enough to fill
+// its texel spreads into a small saturated core with a faint wing round it,
+// and only the brightest few dozen get a soft halo.
+struct SkyStar {
+  Dir3 d;
+  float flux; // summed texel values at the middle of a face
+  Rgb color;
+  bool halo;
+};
+
+constexpr int SkyStarDraws = 90000;       // directions drawn; the band keeps some
+constexpr float SkyFaintFlux = 0.05f;     // the faintest stars, just above the haze
+constexpr float SkyCountSlope = 0.6f;     // log10 of the count's growth per magnitude
+constexpr float SkyMagnitudeRange = 8.0f; // brightest to faintest
+constexpr int SkyHaloStars = 36;
+constexpr float SkyFullTexel = 0.6f; // from here on the core nears white: a wing shows
+
+// The stars, drawn from a fixed seed; band(d) is 1 on the galactic plane.
+std::vector<SkyStar> SkyStars(const std::function<float(Dir3)>& band) {
+  Lcg rng(107);
+  std::vector<SkyStar> stars;
+  for (int i = 0; i < SkyStarDraws; ++i) {
+    float z = rng.Range(-1, 1), az = rng.Range(0, 2 * Pi), r = std::sqrt(1 - z * z);
+    Dir3 d{r * std::sin(az), z, r * std::cos(az)};
+    // Magnitude above the faint limit from the counts' distribution.
+    float m = std::min(SkyMagnitudeRange, -std::log10(1 - rng.Uniform()) / SkyCountSlope);
+    float temperature = rng.Uniform(), spread = rng.Uniform(), keep = rng.Uniform();
+    // Faint stars crowd along the band; the bright ones lie all over the sky.
+    float faint = 1 - SmoothStep(1.0f, 3.0f, m), bd = band(d);
+    if (keep > faint * (0.25f + 0.75f * bd) + (1 - faint) * (0.5f + 0.5f * bd))
+      continue;
+    // Bluish white through white to orange, mostly near white.
+    float t = 0.5f + (temperature - 0.5f) * (0.4f + 0.6f * spread);
+    Rgb color = t < 0.5f ? Mix(Rgb{0.66f, 0.78f, 1.0f}, Rgb{1.0f, 0.98f, 0.95f}, t * 2)
+                         : Mix(Rgb{1.0f, 0.98f, 0.95f}, Rgb{1.0f, 0.7f, 0.42f}, t * 2 - 1);
+    stars.push_back({d, SkyFaintFlux * std::pow(10.0f, 0.4f * m), color, false});
+  }
+  // The brightest few dozen (ties by drawing order, so every build agrees).
+  std::vector<size_t> order(stars.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return stars[a].flux > stars[b].flux; });
+  for (size_t i = 0; i < order.size() && i < SkyHaloStars; ++i)
+    stars[order[i]].halo = true;
+  return stars;
+}
+
+// Where a direction falls on a face: its picture position and how a small
+// step on the sky (in radians, along any two perpendicular directions) moves
+// it there, in texels.
+struct SkySpot {
+  float x, y;
+  float j[2][2]; // texels per radian: rows x and y, columns the two steps
+};
+
+bool SkyPlace(const SkyFace& f, Dir3 d, SkySpot& spot) {
+  auto dot = [](Dir3 p, const float* q) { return p.x * q[0] + p.y * q[1] + p.z * q[2]; };
+  float dn = dot(d, f.n);
+  if (dn < 0.4f)
+    return false;
+  float a = dot(d, f.s) / dn, b = dot(d, f.t) / dn;
+  // Stars a little beyond the face still reach into its margin, and their
+  // halos into the face itself: the painting is cut at the cell's edge.
+  if (std::fabs(a) > 1.2f || std::fabs(b) > 1.2f)
+    return false;
+  SkyPixel(f, a, b, spot.x, spot.y);
+  // Two steps across the direction: any perpendicular pair will do.
+  Dir3 e1 = std::fabs(d.y) < 0.9f ? Dir3{d.z, 0, -d.x} : Dir3{0, -d.z, d.y};
+  float l = std::sqrt(e1.x * e1.x + e1.y * e1.y + e1.z * e1.z);
+  e1 = {e1.x / l, e1.y / l, e1.z / l};
+  Dir3 e2{d.y * e1.z - d.z * e1.y, d.z * e1.x - d.x * e1.z, d.x * e1.y - d.y * e1.x};
+  Dir3 steps[2] = {e1, e2};
+  for (int k = 0; k < 2; ++k) {
+    float en = dot(steps[k], f.n);
+    spot.j[0][k] = (dot(steps[k], f.s) - a * en) / dn * (SkyInnerW / 2);
+    spot.j[1][k] = -(dot(steps[k], f.t) - b * en) / dn * (SkyInnerH / 2);
+  }
+  return true;
+}
+
+// Texels per steradian of sky at a spot.
+float SkyTexelsPerSteradian(const SkySpot& spot) {
+  return std::fabs(spot.j[0][0] * spot.j[1][1] - spot.j[0][1] * spot.j[1][0]);
+}
+
+// Adds a round Gaussian spot of the sky, of deviation sigma (radians),
+// centred at (cx, cy) on the face's picture, to the face's cell only: it
+// comes out as an ellipse in texels where the face's mapping stretches the
+// sky. total is the light summed over the texels at the middle of a face;
+// elsewhere it grows with the texels the same piece of sky covers, so the
+// star looks the same on every part of every face. The sum is taken over
+// the whole footprint, so a star at the cell's edge is not brightened by
+// the part cut off.
+void SkyGaussian(Image& img, const SkyFace& f, const SkySpot& spot, float cx, float cy, float sigma,
+                 float total, Rgb c) {
+  // Covariance sigma^2 J J^T in texels, and its inverse.
+  float cxx = 0, cxy = 0, cyy = 0;
+  for (int k = 0; k < 2; ++k) {
+    cxx += spot.j[0][k] * spot.j[0][k];
+    cxy += spot.j[0][k] * spot.j[1][k];
+    cyy += spot.j[1][k] * spot.j[1][k];
+  }
+  cxx *= sigma * sigma, cxy *= sigma * sigma, cyy *= sigma * sigma;
+  float det = cxx * cyy - cxy * cxy;
+  float ixx = cyy / det, ixy = -cxy / det, iyy = cxx / det;
+  const float middle = (SkyInnerW / 2) * (SkyInnerH / 2);
+  total *= SkyTexelsPerSteradian(spot) / middle;
+  int rx = static_cast<int>(std::ceil(3 * std::sqrt(cxx))) + 1;
+  int ry = static_cast<int>(std::ceil(3 * std::sqrt(cyy))) + 1;
+  int x0 = static_cast<int>(std::floor(cx)), y0 = static_cast<int>(std::floor(cy));
+  auto weight = [&](int x, int y) {
+    float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+    return std::exp(-(ixx * dx * dx + 2 * ixy * dx * dy + iyy * dy * dy) / 2);
+  };
+  float sum = 0;
+  for (int y = y0 - ry; y <= y0 + ry; ++y)
+    for (int x = x0 - rx; x <= x0 + rx; ++x)
+      sum += weight(x, y);
+  int left = f.cellX * SkyCellW, top = f.cellY * SkyCellH;
+  for (int y = std::max(y0 - ry, top); y <= std::min(y0 + ry, top + SkyCellH - 1); ++y)
+    for (int x = std::max(x0 - rx, left); x <= std::min(x0 + rx, left + SkyCellW - 1); ++x) {
+      float k = total / sum * weight(x, y);
+      float* p = img.At(x, y);
+      p[0] += c.r * k, p[1] += c.g * k, p[2] += c.b * k;
+    }
+}
+
+void PaintSkyStar(Image& img, const SkyFace& f, const SkyStar& s) {
+  SkySpot spot;
+  if (!SkyPlace(f, s.d, spot))
+    return;
+  // The core: narrower than a texel at the middle of a face, where all its
+  // light falls in one texel; towards the corners, where texels cover less
+  // sky, it spans a few. Centred on a texel, so that a faint star stays one
+  // dim texel and does not smear over four.
+  const float texel = 2 / SkyInnerW; // radians across a texel at a face's middle
+  SkyGaussian(img, f, spot, std::floor(spot.x) + 0.5f, std::floor(spot.y) + 0.5f, 0.25f * texel,
+              s.flux, s.color);
+  // A star that overfills its texel shows a faint wing round the core.
+  if (s.flux > SkyFullTexel)
+    SkyGaussian(img, f, spot, spot.x, spot.y, 1.4f * texel, 0.15f * (s.flux - SkyFullTexel),
+                s.color);
+  if (s.halo)
+    SkyGaussian(img, f, spot, spot.x, spot.y, 6 * texel, 7 * std::sqrt(s.flux),
+                Mix(s.color, Rgb{0.8f, 0.85f, 1.0f}, 0.3f));
+}
+
 void Sky() {
   Noise n(101), m(103);
   Image img(SkyWidth, SkyHeight);
@@ -281,51 +433,14 @@ void Sky() {
         c = AddRgb(c, Rgb{0.004f, 0.006f, 0.014f});
         img.Set(x, y, c, 1);
       }
-  // Stars: many faint, a few bright, more of them along the band. Each is
-  // painted on every face (margins included) that shows its direction, and
-  // only inside that face's cell.
-  Lcg rng(107);
-  const float margin = 1 + 2.0f * (SkyPadY + 2) / SkyInnerW;
-  const float squeeze = SkyInnerW / SkyInnerH; // a face's pixels are taller than wide
-  for (int i = 0; i < 26000; ++i) {
-    float z = rng.Range(-1, 1), az = rng.Range(0, 2 * Pi), r = std::sqrt(1 - z * z);
-    Dir3 d{r * std::sin(az), z, r * std::cos(az)};
-    bool keep = rng.Uniform() <= 0.35f + 0.65f * band(d);
-    float mag = std::pow(rng.Uniform(), 6.0f);
-    float temp = rng.Uniform(), weight = rng.Uniform();
-    if (!keep)
-      continue;
-    Rgb c = temp < 0.2f   ? Rgb{1.0f, 0.75f, 0.55f}
-            : temp < 0.7f ? Rgb{1.0f, 0.97f, 0.92f}
-                          : Rgb{0.75f, 0.85f, 1.0f};
-    for (const SkyFace& f : SkyFaces) {
-      float dn = d.x * f.n[0] + d.y * f.n[1] + d.z * f.n[2];
-      if (dn < 0.4f)
-        continue;
-      float a = (d.x * f.s[0] + d.y * f.s[1] + d.z * f.s[2]) / dn;
-      float b = (d.x * f.t[0] + d.y * f.t[1] + d.z * f.t[2]) / dn;
-      if (std::fabs(a) > margin || std::fabs(b) > margin)
-        continue;
-      float cx, cy;
-      SkyPixel(f, a, b, cx, cy);
-      // Texels near a face's corners cover less sky: the star spans more.
-      float sigma = (0.55f + 1.0f * mag) / dn;
-      float sigmaX = std::max(0.45f, sigma * squeeze);
-      float w = (0.03f + 0.22f * weight + 2.0f * mag) * sigma * squeeze / sigmaX;
-      int x0 = f.cellX * SkyCellW, y0 = f.cellY * SkyCellH;
-      int reach = static_cast<int>(std::ceil(3 * sigma)) + 1;
-      for (int y = static_cast<int>(cy) - reach; y <= static_cast<int>(cy) + reach; ++y)
-        for (int x = static_cast<int>(cx) - reach; x <= static_cast<int>(cx) + reach; ++x) {
-          if (x < x0 || y < y0 || x >= x0 + SkyCellW || y >= y0 + SkyCellH)
-            continue;
-          float dx = (x + 0.5f - cx) / sigmaX, dy = (y + 0.5f - cy) / sigma;
-          float k = w * std::exp(-(dx * dx + dy * dy) / 2);
-          float* p = img.At(x, y);
-          p[0] += c.r * k, p[1] += c.g * k, p[2] += c.b * k;
-        }
-    }
-  }
-  Jpeg("sky.jpg", img, 88);
+  // Stars, painted on every face (margins included) that shows their
+  // direction, and only inside that face's cell.
+  for (const SkyStar& s : SkyStars(band))
+    for (const SkyFace& f : SkyFaces)
+      PaintSkyStar(img, f, s);
+  // Full colour resolution: subsampled chroma would wash a one-texel star's
+  // colour out over its neighbours.
+  Jpeg("sky.jpg", img, 94, true);
 }
 
 // ---------------------------------------------------------------- glows

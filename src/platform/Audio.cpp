@@ -14,23 +14,27 @@ struct SampleRecord {
   Mix_Music* music = nullptr;
 };
 
-bool audioOpen = false;
-uint32_t masterVolume = 100;
-uint32_t playVolume = 100;
-std::map<AudioSample, SampleRecord> samples;
-AudioSample nextSample = 1;
+// The audio device, its volumes and the loaded samples.
+struct AudioRecord {
+  bool open = false;
+  uint32_t masterVolume = 100;
+  uint32_t playVolume = 100;
+  std::map<AudioSample, SampleRecord> samples;
+  AudioSample nextSample = 1;
+};
+AudioRecord AudioState;
 
 void ApplyVolume() {
-  if (!audioOpen)
+  if (!AudioState.open)
     return;
-  uint32_t v = masterVolume * playVolume * MIX_MAX_VOLUME / 10000;
+  uint32_t v = AudioState.masterVolume * AudioState.playVolume * MIX_MAX_VOLUME / 10000;
   Mix_VolumeMusic(static_cast<int>(v));
 }
 
 } // namespace
 
 bool AudioInit(int device, uint32_t frequency, uint32_t flags, uintptr_t window) {
-  if (audioOpen)
+  if (AudioState.open)
     return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     return false;
@@ -39,26 +43,26 @@ bool AudioInit(int device, uint32_t frequency, uint32_t flags, uintptr_t window)
     return false;
   }
   Mix_Init(MIX_INIT_OGG);
-  audioOpen = true;
+  AudioState.open = true;
   return true;
 }
 
 bool AudioStart() {
-  if (!audioOpen)
+  if (!AudioState.open)
     return false;
   Mix_ResumeMusic();
   return true;
 }
 
 bool AudioSetVolume(uint32_t volume) {
-  masterVolume = volume > 100 ? 100 : volume;
+  AudioState.masterVolume = volume > 100 ? 100 : volume;
   ApplyVolume();
-  return audioOpen;
+  return AudioState.open;
 }
 
 AudioSample AudioSampleLoad(const void* data, size_t length, uint32_t maxPlaybacks,
                             uint32_t flags) {
-  if (!audioOpen || !data || length == 0 || length > 0x7fffffff)
+  if (!AudioState.open || !data || length == 0 || length > 0x7fffffff)
     return 0;
   SampleRecord rec;
   rec.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
@@ -68,40 +72,40 @@ AudioSample AudioSampleLoad(const void* data, size_t length, uint32_t maxPlaybac
   rec.music = Mix_LoadMUS_RW(rw, 1);
   if (!rec.music)
     return 0;
-  AudioSample h = nextSample++;
+  AudioSample h = AudioState.nextSample++;
   // The vector's buffer does not move when the record is moved into the map.
-  samples[h] = std::move(rec);
+  AudioState.samples[h] = std::move(rec);
   return h;
 }
 
 bool AudioSamplePlay(AudioSample sample, uint32_t volume, bool loop) {
-  auto it = samples.find(sample);
-  if (!audioOpen || it == samples.end())
+  auto it = AudioState.samples.find(sample);
+  if (!AudioState.open || it == AudioState.samples.end())
     return false;
-  playVolume = volume > 100 ? 100 : volume;
+  AudioState.playVolume = volume > 100 ? 100 : volume;
   ApplyVolume();
   return Mix_PlayMusic(it->second.music, loop ? -1 : 1) == 0;
 }
 
 bool AudioStop() {
-  if (!audioOpen)
+  if (!AudioState.open)
     return false;
   Mix_HaltMusic();
   return true;
 }
 
 bool AudioFree() {
-  if (!audioOpen)
+  if (!AudioState.open)
     return false;
   Mix_HaltMusic();
-  for (auto& [h, rec] : samples)
+  for (auto& [h, rec] : AudioState.samples)
     Mix_FreeMusic(rec.music);
-  samples.clear();
+  AudioState.samples.clear();
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  audioOpen = false;
+  AudioState.open = false;
   return true;
 }
 
-bool AudioPlaying() { return audioOpen && Mix_PlayingMusic() != 0; }
+bool AudioPlaying() { return AudioState.open && Mix_PlayingMusic() != 0; }

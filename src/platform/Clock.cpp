@@ -4,37 +4,41 @@
 #include <ctime>
 
 namespace {
-bool fakeCounter = false;
-uint64_t fakeCounterValue = 0;
-bool timeOverride = false;
-int overrideHour = 0, overrideMinute = 0, overrideSecond = 0;
+// The tests' stand-ins for the performance counter and the local time.
+struct ClockRecord {
+  bool fakeCounter = false;
+  uint64_t fakeCounterValue = 0;
+  bool timeOverride = false;
+  int overrideHour = 0, overrideMinute = 0, overrideSecond = 0;
+};
+ClockRecord ClockState;
 } // namespace
 
 uint64_t PerformanceCounter() {
-  if (fakeCounter)
-    return fakeCounterValue;
+  if (ClockState.fakeCounter)
+    return ClockState.fakeCounterValue;
   return SDL_GetPerformanceCounter();
 }
 
 uint64_t PerformanceFrequency() {
-  if (fakeCounter)
+  if (ClockState.fakeCounter)
     return 1000000;
   return SDL_GetPerformanceFrequency();
 }
 
 void UseFakePerformanceCounter(bool on, uint64_t start) {
-  fakeCounter = on;
-  fakeCounterValue = start;
+  ClockState.fakeCounter = on;
+  ClockState.fakeCounterValue = start;
 }
 
-void AdvanceFakePerformanceCounter(uint64_t ticks) { fakeCounterValue += ticks; }
+void AdvanceFakePerformanceCounter(uint64_t ticks) { ClockState.fakeCounterValue += ticks; }
 
 void GetLocalTimeOfDay(int* hour, int* minute, int* second) {
   int h, m, s;
-  if (timeOverride) {
-    h = overrideHour;
-    m = overrideMinute;
-    s = overrideSecond;
+  if (ClockState.timeOverride) {
+    h = ClockState.overrideHour;
+    m = ClockState.overrideMinute;
+    s = ClockState.overrideSecond;
   } else {
     time_t now = time(nullptr);
     struct tm local {};
@@ -52,10 +56,10 @@ void GetLocalTimeOfDay(int* hour, int* minute, int* second) {
 }
 
 void SetLocalTimeOverride(int hour, int minute, int second) {
-  timeOverride = true;
-  overrideHour = hour;
-  overrideMinute = minute;
-  overrideSecond = second;
+  ClockState.timeOverride = true;
+  ClockState.overrideHour = hour;
+  ClockState.overrideMinute = minute;
+  ClockState.overrideSecond = second;
 }
 
-void ClearLocalTimeOverride() { timeOverride = false; }
+void ClearLocalTimeOverride() { ClockState.timeOverride = false; }

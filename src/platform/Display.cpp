@@ -9,19 +9,24 @@
 
 namespace {
 
-std::vector<FakeDisplay> fakeDisplays;
-bool fakeActive = false;
+// The display side of the platform: the fake displays and gamma ramp of the
+// tests, the mode switch in force and the cursor.
+struct DisplayStateRecord {
+  std::vector<FakeDisplay> fakeDisplays;
+  bool fakeActive = false;
 
-bool switched = false;
-DisplayMode switchedMode;
+  bool switched = false;
+  DisplayMode switchedMode;
 
-bool fakeGamma = false;
-uint16_t fakeRamp[768];
-int fakeGammaWrites = 0;
+  bool fakeGamma = false;
+  uint16_t fakeRamp[768] = {};
+  int fakeGammaWrites = 0;
 
-int cursorCount = 0;
-bool cursorMoved = false;
-int cursorX = 0, cursorY = 0;
+  int cursorCount = 0; // ShowCursor's counter: hidden while below 0
+  bool cursorMoved = false;
+  int cursorX = 0, cursorY = 0;
+};
+DisplayStateRecord DisplayState;
 
 uint32_t BitsOf(uint32_t format) {
   uint32_t bits = SDL_BITSPERPIXEL(format);
@@ -32,15 +37,15 @@ uint32_t BitsOf(uint32_t format) {
 
 // Index of the named device (nullptr or "" = the primary), -1 if unknown.
 int DeviceIndex(const char* name) {
-  if (fakeActive) {
+  if (DisplayState.fakeActive) {
     if (!name || !*name) {
-      for (size_t i = 0; i < fakeDisplays.size(); ++i)
-        if (fakeDisplays[i].device.stateFlags & DisplayDevicePrimary)
+      for (size_t i = 0; i < DisplayState.fakeDisplays.size(); ++i)
+        if (DisplayState.fakeDisplays[i].device.stateFlags & DisplayDevicePrimary)
           return static_cast<int>(i);
-      return fakeDisplays.empty() ? -1 : 0;
+      return DisplayState.fakeDisplays.empty() ? -1 : 0;
     }
-    for (size_t i = 0; i < fakeDisplays.size(); ++i)
-      if (strcmp(fakeDisplays[i].device.name, name) == 0)
+    for (size_t i = 0; i < DisplayState.fakeDisplays.size(); ++i)
+      if (strcmp(DisplayState.fakeDisplays[i].device.name, name) == 0)
         return static_cast<int>(i);
     return -1;
   }
@@ -83,8 +88,8 @@ struct Rect {
 
 std::vector<Rect> DisplayRects() {
   std::vector<Rect> rects;
-  if (fakeActive) {
-    for (auto& f : fakeDisplays) {
+  if (DisplayState.fakeActive) {
+    for (auto& f : DisplayState.fakeDisplays) {
       if (!(f.device.stateFlags & DisplayDeviceAttachedToDesktop) ||
           (f.device.stateFlags & DisplayDeviceMirroringDriver)) {
         rects.push_back(Rect{0, 0, 0, 0});
@@ -112,11 +117,11 @@ std::vector<Rect> DisplayRects() {
 
 } // namespace
 
-bool InternalFakeDisplays() { return fakeActive; }
+bool InternalFakeDisplays() { return DisplayState.fakeActive; }
 
 void InternalDesktopOrigin(int* x, int* y) {
   int ox = 0, oy = 0;
-  if (!fakeActive && PlatformInit()) {
+  if (!DisplayState.fakeActive && PlatformInit()) {
     SDL_Rect b{};
     if (SDL_GetNumVideoDisplays() > 0 && SDL_GetDisplayBounds(0, &b) == 0) {
       ox = b.x;
@@ -130,11 +135,11 @@ void InternalDesktopOrigin(int* x, int* y) {
 }
 
 bool EnumDisplayDevice(uint32_t index, DisplayDevice* device) {
-  if (fakeActive) {
-    if (index >= fakeDisplays.size())
+  if (DisplayState.fakeActive) {
+    if (index >= DisplayState.fakeDisplays.size())
       return false;
     if (device)
-      *device = fakeDisplays[index].device;
+      *device = DisplayState.fakeDisplays[index].device;
     return true;
   }
   if (!PlatformInit())
@@ -156,8 +161,8 @@ bool EnumDisplayMode(const char* deviceName, int32_t index, DisplayMode* mode) {
   int d = DeviceIndex(deviceName);
   if (d < 0)
     return false;
-  if (fakeActive) {
-    const FakeDisplay& f = fakeDisplays[static_cast<size_t>(d)];
+  if (DisplayState.fakeActive) {
+    const FakeDisplay& f = DisplayState.fakeDisplays[static_cast<size_t>(d)];
     if (index == CurrentDisplayMode) {
       if (mode) {
         *mode = f.current;
@@ -228,9 +233,9 @@ MonitorHandle MonitorFromRectangle(int left, int top, int right, int bottom) {
 
 int ChangeDisplayMode(const DisplayMode* mode, uint32_t flags) {
   if (!mode) {
-    bool was = switched;
-    switched = false;
-    if (was && !fakeActive)
+    bool was = DisplayState.switched;
+    DisplayState.switched = false;
+    if (was && !DisplayState.fakeActive)
       InternalRestoreWindowsDisplayMode();
     return 0;
   }
@@ -246,21 +251,21 @@ int ChangeDisplayMode(const DisplayMode* mode, uint32_t flags) {
   }
   if (!listed)
     return -2; // DISP_CHANGE_BADMODE
-  switched = true;
-  switchedMode = *mode;
+  DisplayState.switched = true;
+  DisplayState.switchedMode = *mode;
   (void)flags;
   return 0;
 }
 
 bool DisplayModeSwitched(DisplayMode* mode) {
-  if (switched && mode)
-    *mode = switchedMode;
-  return switched;
+  if (DisplayState.switched && mode)
+    *mode = DisplayState.switchedMode;
+  return DisplayState.switched;
 }
 
 bool GetDeviceGammaRamp(uintptr_t window, uint16_t ramp[768]) {
-  if (fakeGamma) {
-    memcpy(ramp, fakeRamp, sizeof fakeRamp);
+  if (DisplayState.fakeGamma) {
+    memcpy(ramp, DisplayState.fakeRamp, sizeof DisplayState.fakeRamp);
     return true;
   }
   SDL_Window* w = InternalSdlWindow(window ? window : InternalFirstWindow());
@@ -270,9 +275,9 @@ bool GetDeviceGammaRamp(uintptr_t window, uint16_t ramp[768]) {
 }
 
 bool SetDeviceGammaRamp(uintptr_t window, const uint16_t ramp[768]) {
-  if (fakeGamma) {
-    memcpy(fakeRamp, ramp, sizeof fakeRamp);
-    ++fakeGammaWrites;
+  if (DisplayState.fakeGamma) {
+    memcpy(DisplayState.fakeRamp, ramp, sizeof DisplayState.fakeRamp);
+    ++DisplayState.fakeGammaWrites;
     return true;
   }
   SDL_Window* w = InternalSdlWindow(window ? window : InternalFirstWindow());
@@ -282,17 +287,17 @@ bool SetDeviceGammaRamp(uintptr_t window, const uint16_t ramp[768]) {
 }
 
 int ShowMouseCursor(bool show) {
-  cursorCount += show ? 1 : -1;
+  DisplayState.cursorCount += show ? 1 : -1;
   if (PlatformInit())
-    SDL_ShowCursor(cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
-  return cursorCount;
+    SDL_ShowCursor(DisplayState.cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+  return DisplayState.cursorCount;
 }
 
 void SetCursorPosition(int x, int y) {
-  cursorMoved = true;
-  cursorX = x;
-  cursorY = y;
-  if (fakeActive || !PlatformInit())
+  DisplayState.cursorMoved = true;
+  DisplayState.cursorX = x;
+  DisplayState.cursorY = y;
+  if (DisplayState.fakeActive || !PlatformInit())
     return;
   int ox = 0, oy = 0;
   InternalDesktopOrigin(&ox, &oy);
@@ -300,23 +305,23 @@ void SetCursorPosition(int x, int y) {
 }
 
 bool LastCursorPosition(int* x, int* y) {
-  if (!cursorMoved)
+  if (!DisplayState.cursorMoved)
     return false;
   if (x)
-    *x = cursorX;
+    *x = DisplayState.cursorX;
   if (y)
-    *y = cursorY;
+    *y = DisplayState.cursorY;
   return true;
 }
 
 void SetFakeDisplays(const std::vector<FakeDisplay>& displays) {
-  fakeDisplays = displays;
-  for (size_t i = 0; i < fakeDisplays.size(); ++i)
-    if (!fakeDisplays[i].device.name[0])
-      snprintf(fakeDisplays[i].device.name, sizeof fakeDisplays[i].device.name, "DISPLAY%zu",
-               i + 1);
-  fakeActive = !fakeDisplays.empty();
-  switched = false;
+  DisplayState.fakeDisplays = displays;
+  for (size_t i = 0; i < DisplayState.fakeDisplays.size(); ++i)
+    if (!DisplayState.fakeDisplays[i].device.name[0])
+      snprintf(DisplayState.fakeDisplays[i].device.name,
+               sizeof DisplayState.fakeDisplays[i].device.name, "DISPLAY%zu", i + 1);
+  DisplayState.fakeActive = !DisplayState.fakeDisplays.empty();
+  DisplayState.switched = false;
 }
 
 void SetFakeDisplayModes(const std::vector<DisplayMode>& modes, const DisplayMode& current) {
@@ -330,19 +335,20 @@ void SetFakeDisplayModes(const std::vector<DisplayMode>& modes, const DisplayMod
 }
 
 void ClearFakeDisplays() {
-  fakeDisplays.clear();
-  fakeActive = false;
-  switched = false;
+  DisplayState.fakeDisplays.clear();
+  DisplayState.fakeActive = false;
+  DisplayState.switched = false;
 }
 
 void UseFakeGammaRamp(bool on, const uint16_t* initial) {
-  fakeGamma = on;
-  fakeGammaWrites = 0;
+  DisplayState.fakeGamma = on;
+  DisplayState.fakeGammaWrites = 0;
   for (int c = 0; c < 3; ++c)
     for (int i = 0; i < 256; ++i)
-      fakeRamp[c * 256 + i] = initial ? initial[c * 256 + i] : static_cast<uint16_t>(256 * i);
+      DisplayState.fakeRamp[c * 256 + i] =
+          initial ? initial[c * 256 + i] : static_cast<uint16_t>(256 * i);
 }
 
-int FakeGammaRampWrites() { return fakeGammaWrites; }
+int FakeGammaRampWrites() { return DisplayState.fakeGammaWrites; }
 
-const uint16_t* FakeGammaRamp() { return fakeRamp; }
+const uint16_t* FakeGammaRamp() { return DisplayState.fakeRamp; }

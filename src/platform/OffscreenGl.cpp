@@ -1,5 +1,6 @@
 #include "platform/OffscreenGl.h"
 
+#include <SDL2/SDL.h>
 #include <cstdlib>
 
 OffscreenGlError OffscreenGl::Create(int width, int height, const char* title) {
@@ -39,3 +40,10 @@ void OffscreenGl::Destroy() {
     window = nullptr;
   }
 }
+
+void OffscreenGl::Swap() {
+  if (window)
+    SDL_GL_SwapWindow(window);
+}
+
+const char* OffscreenGl::ErrorText() { return SDL_GetError(); }

@@ -12,10 +12,16 @@
 #include <unistd.h>
 
 namespace {
-bool (*openHook)(const char*) = nullptr;
+
+// The process's message-box switch and the web opener's test hook.
+struct SystemRecord {
+  bool boxesEnabled = true;
+  bool (*openHook)(const char*) = nullptr;
+};
+SystemRecord SystemState;
 
 bool DisplayForMessageBox() {
-  if (getenv("NIMBREL_NO_MESSAGE_BOX"))
+  if (!SystemState.boxesEnabled || getenv("NIMBREL_NO_MESSAGE_BOX") || QuitSignalReceived())
     return false;
   const char* driver = PlatformVideoDriver();
   if (*driver)
@@ -48,19 +54,26 @@ bool ProgramOnPath(const char* name) {
 int ShowMessageBox(uintptr_t owner, const char* text, const char* caption, uint32_t type) {
   fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
   fflush(stderr);
-  if (DisplayForMessageBox()) {
-    uint32_t flags = (type & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-    SDL_ShowSimpleMessageBox(flags, caption ? caption : "", text ? text : "",
-                             InternalSdlWindow(owner));
-  }
+  if (!DisplayForMessageBox())
+    return IDOK;
+  // Our own box on X11, which a quit signal closes; SDL's elsewhere.
+  bool error = (type & MB_ICONERROR) != 0;
+  if (X11ShowMessageBox(caption ? caption : "", text ? text : "", error))
+    return IDOK;
+  SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION,
+                           caption ? caption : "", text ? text : "", InternalSdlWindow(owner));
   return IDOK;
 }
+
+void SetMessageBoxesEnabled(bool enabled) { SystemState.boxesEnabled = enabled; }
+
+bool MessageBoxesEnabled() { return SystemState.boxesEnabled; }
 
 bool OpenWebAddress(const char* url) {
   if (!url || !*url)
     return false;
-  if (openHook)
-    return openHook(url);
+  if (SystemState.openHook)
+    return SystemState.openHook(url);
   if (!ProgramOnPath("xdg-open"))
     return false;
   // Double fork so no child is left to reap.
@@ -86,4 +99,4 @@ bool OpenWebAddress(const char* url) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void SetOpenWebAddressHook(bool (*hook)(const char* url)) { openHook = hook; }
+void SetOpenWebAddressHook(bool (*hook)(const char* url)) { SystemState.openHook = hook; }

@@ -3,8 +3,8 @@
 #include "settings/Settings.h"
 #include "shell/Configure.h"
 #include "shell/DisplaySetup.h"
+#include "shell/PreviewMode.h"
 #include "shell/SaverLoop.h"
-#include "ui/Preview.h"
 
 #include <cctype>
 #include <cstdio>
@@ -143,6 +143,8 @@ std::string BundledDataDirectory() {
 int SaverMain(int argc, const char* const* argv) {
   SetProcessCommandLine(argc, argv);
   InstallQuitSignalHandlers();
+  if (!PlatformInit())
+    return 1; // no display: it said so
   SaverApp app;
   app.StartUp();
   app.Run();

@@ -55,7 +55,8 @@ const char* ProcessCommandLine();
 // beside the executable's bin folder, else the configured install location.
 std::string BundledDataDirectory();
 
-// The entry point's work: StartUp, then the mode. Returns the exit code (0).
+// The entry point's work: StartUp, then the mode. Returns the exit code: 0, or 1
+// when no display can be opened.
 int SaverMain(int argc, const char* const* argv);
 
 // The full-screen saver mode.

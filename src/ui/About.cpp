@@ -1,10 +1,12 @@
 #include "ui/About.h"
 
+#include <iterator>
+
 #include "ui/ImGuiDialog.h"
 
 namespace ui {
 namespace {
-const ControlTemplate kAboutControls[] = {
+const ControlTemplate AboutControls[] = {
     {IDOK, ControlKind::DefPushButton, "OK", 65, 85, 50, 14, StyleTabStop},
     {IDC_STATIC, ControlKind::GroupBox, "", 5, 0, 175, 80, 0},
     {IDC_STATIC, ControlKind::StaticText,
@@ -19,8 +21,8 @@ const ControlTemplate kAboutControls[] = {
 };
 } // namespace
 
-const DialogTemplate AboutTemplate = {
-    105, "About", 186, 102, kAboutControls, sizeof kAboutControls / sizeof kAboutControls[0]};
+const DialogTemplate AboutTemplate = {105, "About",       186,
+                                      102, AboutControls, std::size(AboutControls)};
 } // namespace ui
 
 bool AboutDialogProc(ui::Dialog& dialog, unsigned message, uintptr_t wParam, intptr_t lParam) {
@@ -28,7 +30,7 @@ bool AboutDialogProc(ui::Dialog& dialog, unsigned message, uintptr_t wParam, int
   case ui::WM_INITDIALOG:
     return true;
   case ui::WM_COMMAND: {
-    int id = (int)ui::LowWord(wParam);
+    int id = static_cast<int>(ui::LowWord(wParam));
     if (id == ui::IDOK || id == ui::IDCANCEL) {
       dialog.End(id);
       return true;

@@ -8,9 +8,9 @@ namespace ui {
 namespace {
 // Rounds v * num / den to the nearest integer, halves away from zero.
 int MulDivRound(int v, int num, int den) {
-  long long p = (long long)v * num;
+  long long p = static_cast<long long>(v) * num;
   long long q = p >= 0 ? (p + den / 2) / den : -((-p + den / 2) / den);
-  return (int)q;
+  return static_cast<int>(q);
 }
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
@@ -18,7 +18,8 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
   for (; prefix[i]; ++i) {
     if (i >= text.size())
       return false;
-    if (std::tolower((unsigned char)text[i]) != std::tolower((unsigned char)prefix[i]))
+    if (std::tolower(static_cast<unsigned char>(text[i])) !=
+        std::tolower(static_cast<unsigned char>(prefix[i])))
       return false;
   }
   return true;
@@ -113,7 +114,7 @@ int Dialog::ComboAddString(int id, const char* text) {
   if (!c || c->tmpl->kind != ControlKind::ComboList)
     return -1;
   c->items.emplace_back(text ? text : "");
-  return (int)c->items.size() - 1;
+  return static_cast<int>(c->items.size()) - 1;
 }
 
 int Dialog::ComboSelectString(int id, const char* prefix) {
@@ -122,8 +123,8 @@ int Dialog::ComboSelectString(int id, const char* prefix) {
     return -1;
   for (size_t i = 0; i < c->items.size(); ++i)
     if (StartsWithNoCase(c->items[i], prefix)) {
-      c->selection = (int)i;
-      return (int)i;
+      c->selection = static_cast<int>(i);
+      return static_cast<int>(i);
     }
   return -1;
 }
@@ -137,17 +138,17 @@ void Dialog::ComboSetCurSel(int id, int index) {
   Control* c = Find(id);
   if (!c || c->tmpl->kind != ControlKind::ComboList)
     return;
-  c->selection = (index >= 0 && index < (int)c->items.size()) ? index : -1;
+  c->selection = (index >= 0 && index < static_cast<int>(c->items.size())) ? index : -1;
 }
 
 int Dialog::ComboGetCount(int id) const {
   const Control* c = Find(id);
-  return c ? (int)c->items.size() : 0;
+  return c ? static_cast<int>(c->items.size()) : 0;
 }
 
 bool Dialog::ComboGetSelText(int id, std::string& text) const {
   const Control* c = Find(id);
-  if (!c || c->selection < 0 || c->selection >= (int)c->items.size())
+  if (!c || c->selection < 0 || c->selection >= static_cast<int>(c->items.size()))
     return false;
   text = c->items[c->selection];
   return true;
@@ -155,7 +156,7 @@ bool Dialog::ComboGetSelText(int id, std::string& text) const {
 
 std::string Dialog::ComboGetString(int id, int index) const {
   const Control* c = Find(id);
-  if (!c || index < 0 || index >= (int)c->items.size())
+  if (!c || index < 0 || index >= static_cast<int>(c->items.size()))
     return std::string();
   return c->items[index];
 }
@@ -204,7 +205,9 @@ void Dialog::End(intptr_t r) {
   result = r;
 }
 
-void Dialog::Command(int id, unsigned code) { Send(WM_COMMAND, MakeWParam((unsigned)id, code), 0); }
+void Dialog::Command(int id, unsigned code) {
+  Send(WM_COMMAND, MakeWParam(static_cast<unsigned>(id), code), 0);
+}
 
 void Dialog::UserClick(int id) {
   Control* c = Find(id);
@@ -217,7 +220,7 @@ void Dialog::UserClick(int id) {
   case ControlKind::RadioButton: {
     // The group: from the nearest group start at or before this button up to
     // the next group start.
-    size_t index = (size_t)(c - controls.data());
+    size_t index = static_cast<size_t>(c - controls.data());
     size_t first = index;
     while (first > 0 && !(controls[first].tmpl->style & StyleGroup))
       --first;
@@ -243,7 +246,7 @@ void Dialog::UserSelect(int id, int index) {
   Control* c = Find(id);
   if (!Usable(c) || c->tmpl->kind != ControlKind::ComboList)
     return;
-  if (index < 0 || index >= (int)c->items.size())
+  if (index < 0 || index >= static_cast<int>(c->items.size()))
     return;
   focus = id;
   c->selection = index;
@@ -251,8 +254,9 @@ void Dialog::UserSelect(int id, int index) {
 }
 
 void Dialog::Scroll(Control& c, unsigned code) {
-  Send(WM_HSCROLL, MakeWParam(code, code == TB_THUMBTRACK || code == TB_THUMBPOSITION ? c.pos : 0),
-       c.tmpl->id);
+  unsigned position =
+      code == TB_THUMBTRACK || code == TB_THUMBPOSITION ? static_cast<unsigned>(c.pos) : 0;
+  Send(WM_HSCROLL, MakeWParam(code, position), c.tmpl->id);
 }
 
 void Dialog::UserTrackStep(int id, unsigned code) {
@@ -336,7 +340,7 @@ void Dialog::SetFocus(int id) {
 }
 
 void Dialog::FocusNext(bool backwards) {
-  int n = (int)controls.size();
+  int n = static_cast<int>(controls.size());
   if (n == 0)
     return;
   int start = 0;

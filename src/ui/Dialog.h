@@ -8,16 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/WindowMessages.h"
+
 namespace ui {
 
-// Messages a dialog procedure receives.
-constexpr unsigned WM_INITDIALOG = 0x0110;
-constexpr unsigned WM_COMMAND = 0x0111;
-constexpr unsigned WM_HSCROLL = 0x0114;
+// The messages a dialog procedure receives (WM_INITDIALOG, WM_COMMAND,
+// WM_HSCROLL), the standard buttons' ids and the parameter helpers are the
+// window layer's; dialog code may also name them as ui::.
+using ::HighWord;
+using ::IDCANCEL;
+using ::IDOK;
+using ::LowWord;
+using ::MakeWParam;
+using ::WM_COMMAND;
+using ::WM_HSCROLL;
+using ::WM_INITDIALOG;
 
-// Command ids of the standard buttons.
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
 // The id of controls that have none (group boxes, labels, pictures).
 constexpr int IDC_STATIC = -1;
 
@@ -35,12 +41,6 @@ constexpr unsigned TB_THUMBTRACK = 5;
 constexpr unsigned TB_TOP = 6;
 constexpr unsigned TB_BOTTOM = 7;
 constexpr unsigned TB_ENDTRACK = 8;
-
-constexpr uintptr_t MakeWParam(unsigned low, unsigned high) {
-  return (uintptr_t)((low & 0xffffu) | ((high & 0xffffu) << 16));
-}
-constexpr unsigned LowWord(uintptr_t w) { return (unsigned)(w & 0xffffu); }
-constexpr unsigned HighWord(uintptr_t w) { return (unsigned)((w >> 16) & 0xffffu); }
 
 enum class ControlKind {
   DefPushButton, // the button Enter presses

@@ -1,14 +1,18 @@
-// The preview window: a child window of the /p N window, showing the
-// 155 x 115 preview picture at its top left on black.
+// The preview window: a child window of the /p N host's window, showing the
+// 155 x 115 preview picture at its top left on black. The preview mode's entry
+// point, RunPreview, is the shell's (shell/PreviewMode.h).
 #pragma once
-
-struct SaverApp; // src/shell/
-
-// Runs the preview mode until its window is closed or destroyed. A parent that
-// is 0 or names no window shows "Cannot creat window!" / "ERROR" and returns.
-void RunPreview(SaverApp& app);
+#include "platform/WindowMessages.h"
 
 namespace ui {
-// The preview in the X11 window parent (0: none); what RunPreview runs.
-void RunPreviewWindow(unsigned long parent);
+
+// Runs the preview in the host window named by its X11 number until the
+// preview window is closed or destroyed (with its host, say) or a quit signal
+// comes. A host that is 0 or names no window shows "Cannot creat window!" /
+// "ERROR" and returns.
+void RunPreviewWindow(unsigned long host);
+
+// Window procedure of the class "QZQZPreview".
+LResult PreviewWindowProc(WindowHandle window, unsigned message, WParam wParam, LParam lParam);
+
 } // namespace ui

@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 #include <SDL2/SDL_mixer.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,8 @@
 #include "scene/World.h"
 #include "support/GlTestContext.h"
 #include "support/TestArchive.h"
+
+#include "../../data/gen/SkyCube.h"
 
 namespace fs = std::filesystem;
 
@@ -291,6 +294,183 @@ TEST(BundledMeshes, SpheresAreClosedUnitSpheres) {
       const float* p = &mesh.vertices[v * 3];
       ASSERT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 1.0f, 1e-5f);
     }
+  }
+}
+
+// The sky is a cube blown up to a sphere, each face textured from its own cell
+// of the three-by-two grid of sky.jpg (data/gen/SkyCube.h). A face mapped off
+// its cell samples another face's sky, or wraps round the picture: a
+// straight-edged patch where the haze and the stars jump.
+namespace {
+
+struct SkyMesh {
+  DatMesh mesh;
+  std::vector<int> face; // per triangle: the cube face it lies on (index into SkyFaces)
+  bool Read() {
+    ArchiveFile f;
+    if (!f.OpenFrom(ArchivePath.c_str(), "meshes\\env.dat"))
+      return false;
+    ReadDatMesh(f, false, mesh);
+    for (size_t t = 0; t < mesh.TrianglesHeld(); ++t) {
+      if (!mesh.TriangleValid(t))
+        return false;
+      // The face whose normal is nearest the triangle's centre.
+      float c[3] = {0, 0, 0};
+      for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 3; ++i)
+          c[i] += mesh.vertices[mesh.cornerVertex[t * 3 + k] * 3 + i];
+      int best = 0;
+      float bestDot = -1e9f;
+      for (int q = 0; q < 6; ++q) {
+        const float* n = gen::SkyFaces[q].n;
+        float d = c[0] * n[0] + c[1] * n[1] + c[2] * n[2];
+        if (d > bestDot)
+          best = q, bestDot = d;
+      }
+      face.push_back(best);
+    }
+    return !face.empty();
+  }
+  // Picture position (x right, y down from the top, in pixels) of a corner.
+  void Pixel(size_t corner, float& x, float& y) const {
+    const float* uv = &mesh.texCoords[mesh.cornerTexCoord[corner] * 2];
+    x = uv[0] * gen::SkyWidth;
+    y = (1 - uv[1]) * gen::SkyHeight;
+  }
+};
+
+const char* const FaceNames[6] = {"+x", "-x", "+y", "-y", "+z", "-z"};
+
+} // namespace
+
+TEST(BundledSky, EveryFaceIsMappedInsideItsOwnCell) {
+  REQUIRE_ARCHIVE();
+  SkyMesh sky;
+  ASSERT_TRUE(sky.Read());
+  ASSERT_EQ(gen::SkyWidth / gen::SkyCellW, 3);
+  ASSERT_EQ(gen::SkyHeight / gen::SkyCellH, 2);
+  float lo[6][2], hi[6][2];
+  int triangles[6] = {};
+  for (int q = 0; q < 6; ++q)
+    lo[q][0] = lo[q][1] = 1e9f, hi[q][0] = hi[q][1] = -1e9f;
+  for (size_t t = 0; t < sky.face.size(); ++t) {
+    int q = sky.face[t];
+    ++triangles[q];
+    for (int k = 0; k < 3; ++k) {
+      const float* uv = &sky.mesh.texCoords[sky.mesh.cornerTexCoord[t * 3 + k] * 2];
+      ASSERT_TRUE(uv[0] >= 0 && uv[0] <= 1 && uv[1] >= 0 && uv[1] <= 1)
+          << "face " << FaceNames[q] << ": (" << uv[0] << ", " << uv[1] << ")";
+      float x, y;
+      sky.Pixel(t * 3 + k, x, y);
+      lo[q][0] = std::min(lo[q][0], x), hi[q][0] = std::max(hi[q][0], x);
+      lo[q][1] = std::min(lo[q][1], y), hi[q][1] = std::max(hi[q][1], y);
+    }
+  }
+  // Each face keeps to one cell, clear of the margin that keeps the filtering
+  // off the neighbouring cells; no two faces share a cell.
+  std::set<std::pair<int, int>> cells;
+  for (int q = 0; q < 6; ++q) {
+    SCOPED_TRACE(FaceNames[q]);
+    ASSERT_GT(triangles[q], 0);
+    int cx = static_cast<int>((lo[q][0] + hi[q][0]) / 2) / gen::SkyCellW;
+    int cy = static_cast<int>((lo[q][1] + hi[q][1]) / 2) / gen::SkyCellH;
+    EXPECT_TRUE(cx < 3 && cy < 2) << "cell (" << cx << ", " << cy << ")";
+    EXPECT_TRUE(cells.insert({cx, cy}).second) << "cell (" << cx << ", " << cy << ") again";
+    const float slack = 0.01f;
+    EXPECT_GE(lo[q][0], cx * gen::SkyCellW + gen::SkyPadX - slack);
+    EXPECT_LE(hi[q][0], (cx + 1) * gen::SkyCellW - gen::SkyPadX + slack);
+    EXPECT_GE(lo[q][1], cy * gen::SkyCellH + gen::SkyPadY - slack);
+    EXPECT_LE(hi[q][1], (cy + 1) * gen::SkyCellH - gen::SkyPadY + slack);
+  }
+}
+
+namespace {
+
+// sky.jpg as decoded, with a bilinear sample in picture pixels (y down).
+struct SkyPicture {
+  JpegImage image;
+  ~SkyPicture() { free(image.pixels); }
+  bool Read() {
+    std::vector<uint8_t> bytes = MemberBytes("textures\\sky.jpg");
+    return DecodeJpeg(bytes.data(), bytes.size(), image);
+  }
+  // Wraps round like the texture (GL_REPEAT).
+  const uint8_t* At(int x, int y) const {
+    x = (x % image.width + image.width) % image.width;
+    y = (y % image.height + image.height) % image.height;
+    return &image.pixels[(image.height - 1 - y) * image.rowBytes + x * 3];
+  }
+  void Sample(float x, float y, float rgb[3]) const {
+    float fx = x - 0.5f, fy = y - 0.5f;
+    int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    float ax = fx - x0, ay = fy - y0;
+    for (int c = 0; c < 3; ++c)
+      rgb[c] = (1 - ay) * ((1 - ax) * At(x0, y0)[c] + ax * At(x0 + 1, y0)[c]) +
+               ay * ((1 - ax) * At(x0, y0 + 1)[c] + ax * At(x0 + 1, y0 + 1)[c]);
+  }
+};
+
+} // namespace
+
+// Every cell of the grid holds a painted face: the sky's glow and its stars,
+// not the black of an unpainted cell.
+TEST(BundledSky, EveryCellIsPainted) {
+  REQUIRE_ARCHIVE();
+  SkyPicture sky;
+  ASSERT_TRUE(sky.Read());
+  ASSERT_EQ(sky.image.width, gen::SkyWidth);
+  ASSERT_EQ(sky.image.height, gen::SkyHeight);
+  for (int cy = 0; cy < 2; ++cy)
+    for (int cx = 0; cx < 3; ++cx) {
+      double sum = 0;
+      int brightest = 0;
+      for (int y = cy * gen::SkyCellH; y < (cy + 1) * gen::SkyCellH; ++y)
+        for (int x = cx * gen::SkyCellW; x < (cx + 1) * gen::SkyCellW; ++x) {
+          const uint8_t* p = sky.At(x, y);
+          int v = std::max({p[0], p[1], p[2]});
+          sum += v;
+          brightest = std::max(brightest, v);
+        }
+      double mean = sum / (gen::SkyCellW * gen::SkyCellH);
+      EXPECT_GT(mean, 3.0) << "cell (" << cx << ", " << cy << ")";
+      EXPECT_GT(brightest, 128) << "cell (" << cx << ", " << cy << ")";
+    }
+}
+
+// Where two faces meet, both sides show the same sky: the texture
+// coordinates each face gives a shared vertex sample the same colour.
+TEST(BundledSky, FacesMeetWithoutASeam) {
+  REQUIRE_ARCHIVE();
+  SkyMesh mesh;
+  ASSERT_TRUE(mesh.Read());
+  SkyPicture sky;
+  ASSERT_TRUE(sky.Read());
+  // The colour each face gives each vertex.
+  std::map<uint32_t, std::map<int, std::array<float, 3>>> seen;
+  for (size_t t = 0; t < mesh.face.size(); ++t)
+    for (int k = 0; k < 3; ++k) {
+      float x, y;
+      mesh.Pixel(t * 3 + k, x, y);
+      std::array<float, 3> rgb;
+      sky.Sample(x, y, rgb.data());
+      seen[mesh.mesh.cornerVertex[t * 3 + k]][mesh.face[t]] = rgb;
+    }
+  // The differences along each edge (pair of faces), in 0-255 summed over
+  // red, green and blue.
+  std::map<std::pair<int, int>, std::vector<float>> edges;
+  for (const auto& [vertex, faces] : seen)
+    for (const auto& [qa, a] : faces)
+      for (const auto& [qb, b] : faces)
+        if (qa < qb)
+          edges[{qa, qb}].push_back(std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) +
+                                    std::fabs(a[2] - b[2]));
+  EXPECT_EQ(edges.size(), 12u) << "a cube has twelve edges";
+  // A star sitting on an edge may differ more (its texels lie differently on
+  // the two faces); a face showing the wrong sky moves the median.
+  for (auto& [edge, differences] : edges) {
+    std::sort(differences.begin(), differences.end());
+    EXPECT_LE(differences[differences.size() / 2], 3.0f)
+        << "between " << FaceNames[edge.first] << " and " << FaceNames[edge.second];
   }
 }
 

@@ -155,6 +155,62 @@ TEST_F(WindowTest, MouseAndCloseEventsBecomeMessages) {
   EXPECT_EQ(m[0].window, window);
 }
 
+TEST_F(WindowTest, MouseMessagesCarryTheStateOfTheirOwnEvent) {
+  // A drag that left the window: the left button held as of this event, the
+  // position outside (negative) as signed client coordinates.
+  SDL_Event drag{};
+  drag.type = SDL_MOUSEMOTION;
+  drag.motion.windowID = SdlId();
+  drag.motion.state = SDL_BUTTON_LMASK;
+  drag.motion.x = -7;
+  drag.motion.y = 250;
+  auto m = Translate(drag);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].wParam & MK_LBUTTON, static_cast<WParam>(MK_LBUTTON));
+  EXPECT_EQ(MouseX(m[0].lParam), -7);
+  EXPECT_EQ(MouseY(m[0].lParam), 250);
+  drag.motion.state = 0;
+  m = Translate(drag);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].wParam & MK_LBUTTON, 0u);
+
+  SDL_Event leave{};
+  leave.type = SDL_WINDOWEVENT;
+  leave.window.windowID = SdlId();
+  leave.window.event = SDL_WINDOWEVENT_LEAVE;
+  m = Translate(leave);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].message, WM_MOUSELEAVE);
+}
+
+TEST_F(WindowTest, KeyStateIsThatOfTheLastKeyMessageTaken) {
+  // Shift, Tab and the release of Shift all wait before the first is taken:
+  // when Tab is taken Shift is down, whatever the keyboard says by then.
+  for (SDL_Event e :
+       {Key(true, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT), Key(true, SDL_SCANCODE_TAB, KMOD_LSHIFT),
+        Key(false, SDL_SCANCODE_LSHIFT, KMOD_NONE)})
+    SDL_PushEvent(&e);
+  std::vector<bool> shiftAtMessage;
+  PlatformMessage m;
+  while (PlatformPeekMessage(&m, true))
+    if (m.message == WM_PAINT)
+      PlatformValidateWindow(m.window);
+    else
+      shiftAtMessage.push_back(PlatformKeyHeld(VK_SHIFT));
+  EXPECT_EQ(shiftAtMessage, (std::vector<bool>{true, true, false}));
+
+  // Keys let go while another window had the keyboard never say so.
+  SDL_Event down = Key(true, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+  Translate(down);
+  EXPECT_TRUE(PlatformKeyHeld(VK_SHIFT));
+  SDL_Event focusLost{};
+  focusLost.type = SDL_WINDOWEVENT;
+  focusLost.window.windowID = SdlId();
+  focusLost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  Translate(focusLost);
+  EXPECT_FALSE(PlatformKeyHeld(VK_SHIFT));
+}
+
 TEST_F(WindowTest, SendIsSynchronousPostsKeepOrderQuitComesLast) {
   EXPECT_EQ(PlatformSendMessage(window, WM_USER + 7, 1, 2), 42);
   ASSERT_EQ(received.size(), 1u);

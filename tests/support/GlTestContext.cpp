@@ -8,7 +8,7 @@
 GlTestContext::GlTestContext(int w, int h)
     : width(w), height(h), gl(std::make_unique<OffscreenGl>()) {
   if (gl->Create(w, h, "test") != OffscreenGlError::None) {
-    fprintf(stderr, "GlTestContext: %s\n", SDL_GetError());
+    fprintf(stderr, "GlTestContext: %s\n", OffscreenGl::ErrorText());
     return;
   }
   glViewport(0, 0, w, h);

@@ -1,12 +1,16 @@
 // The dialog layer without a window: templates to pixels, the control calls a
-// procedure makes, and the messages user actions turn into.
+// procedure makes, and the messages user actions turn into; then the dialog in
+// a window of its own on SDL's offscreen driver, driven by keys.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "platform/Window.h"
 #include "ui/About.h"
 #include "ui/ConfigDialog.h"
 #include "ui/Dialog.h"
+#include "ui/ImGuiDialog.h"
 
 namespace ui {
 namespace {
@@ -261,6 +265,90 @@ TEST(AboutBox, ClosesWithTheCommandIdAsResult) {
   EXPECT_FALSE(about.Ended());
   about.UserEscape();
   EXPECT_EQ(about.Result(), IDCANCEL);
+}
+
+// ---- In a window --------------------------------------------------------------
+
+struct Key {
+  SDL_Scancode scancode;
+  bool down;
+};
+std::vector<Key> g_script;
+
+// Pushes the script's keys when the dialog opens (they reach its window once
+// it is up), then records like RecordingProc.
+bool ScriptedProc(Dialog& dialog, unsigned message, uintptr_t wParam, intptr_t lParam) {
+  if (message == WM_INITDIALOG) {
+    uint16_t mod = KMOD_NONE;
+    for (const Key& k : g_script) {
+      if (k.scancode == SDL_SCANCODE_LSHIFT)
+        mod = k.down ? KMOD_LSHIFT : KMOD_NONE;
+      SDL_Event e{};
+      e.type = k.down ? SDL_KEYDOWN : SDL_KEYUP;
+      e.key.state = k.down ? SDL_PRESSED : SDL_RELEASED;
+      e.key.keysym.scancode = k.scancode;
+      e.key.keysym.sym = SDL_GetKeyFromScancode(k.scancode);
+      e.key.keysym.mod = mod;
+      SDL_PushEvent(&e);
+    }
+    // Comes after every message the keys make: a dialog they fail to end
+    // ends here (cancelled) instead of waiting for ever.
+    PlatformPostQuitMessage(0);
+  }
+  return RecordingProc(dialog, message, wParam, lParam);
+}
+
+TEST(DialogWindow, KeysBecomeTheUsersActions) {
+  auto press = [](SDL_Scancode sc) { return std::vector<Key>{{sc, true}, {sc, false}}; };
+  auto join = [](std::initializer_list<std::vector<Key>> parts) {
+    std::vector<Key> all;
+    for (const auto& p : parts)
+      all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  std::vector<Key> shiftTab = {{SDL_SCANCODE_LSHIFT, true},
+                               {SDL_SCANCODE_TAB, true},
+                               {SDL_SCANCODE_TAB, false},
+                               {SDL_SCANCODE_LSHIFT, false}};
+  struct Case {
+    const char* what;
+    std::vector<Key> keys;
+    std::vector<std::pair<unsigned, unsigned>> sent; // message, low word
+    intptr_t result;
+  } cases[] = {
+      {"Escape is Cancel", press(SDL_SCANCODE_ESCAPE), {{WM_COMMAND, IDCANCEL}}, IDCANCEL},
+      {"Return is the default button wherever the focus is",
+       join({press(SDL_SCANCODE_TAB), press(SDL_SCANCODE_RETURN)}),
+       {{WM_COMMAND, IDOK}},
+       IDOK},
+      {"Tab, Tab, Tab and Space click the third tab stop after OK",
+       join({press(SDL_SCANCODE_TAB), press(SDL_SCANCODE_TAB), press(SDL_SCANCODE_TAB),
+             press(SDL_SCANCODE_SPACE), press(SDL_SCANCODE_ESCAPE)}),
+       {{WM_COMMAND, 20}, {WM_COMMAND, IDCANCEL}},
+       IDCANCEL},
+      {"Shift+Tab goes backwards: three times from OK reach radio D",
+       join({shiftTab, shiftTab, shiftTab, press(SDL_SCANCODE_SPACE), press(SDL_SCANCODE_ESCAPE)}),
+       {{WM_COMMAND, 23}, {WM_COMMAND, IDCANCEL}},
+       IDCANCEL},
+      {"an arrow key steps the focused trackbar",
+       join({shiftTab, press(SDL_SCANCODE_RIGHT), press(SDL_SCANCODE_ESCAPE)}),
+       {{WM_HSCROLL, TB_LINEDOWN}, {WM_HSCROLL, TB_ENDTRACK}, {WM_COMMAND, IDCANCEL}},
+       IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_script = c.keys;
+    g_sent.clear();
+    Dialog dialog(kTemplate, ScriptedProc);
+    EXPECT_EQ(RunModalDialog(dialog, 0), c.result);
+    std::vector<std::pair<unsigned, unsigned>> sent;
+    for (const Sent& m : g_sent)
+      if (m.message != WM_INITDIALOG)
+        sent.emplace_back(m.message, m.low);
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(PlatformListWindows(nullptr, 0), 0) << "the window is gone";
+  }
+  PlatformShutdown();
 }
 
 } // namespace
