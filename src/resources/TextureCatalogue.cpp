@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstring>
 
-TextureCatalogue Textures;
-
 namespace {
 
 enum class TextureFormat { None, Jpeg, Tga };
@@ -140,8 +138,6 @@ TextureEntry* TextureCatalogue::Find(const char* path) const {
   return nullptr;
 }
 
-TextureEntry* FindTexture(const char* path) { return Textures.Find(path); }
-
 uint32_t UploadImage(int components, uint32_t format, int width, int height,
                      const uint8_t* pixels) {
   GLuint name = 0;
@@ -170,10 +166,10 @@ void TextureEntry::Load(const char* fileName, TextureBudget& budget) {
     return;
   }
   snprintf(path, sizeof path, "textures\\%s", fileName);
+  if (!ArchiveAvailable()) // no archive: said once, not a box per texture
+    return;
   const TextureFormat format = FormatOf(fileName);
-  // Without an archive every member fails: that is said once, not in a box
-  // per texture.
-  if (format != TextureFormat::None && ArchiveAvailable())
+  if (format != TextureFormat::None)
     textureName = LoadTextureMember(path, format, budget);
 }
 
