@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "resources/RarFormat.h"
+#include "resources/JpegImage.h"
 #include "resources/RarPack20.h"
 #include "resources/RarWriter.h"
 
@@ -331,6 +332,77 @@ static Bytes SmallObjects() {
   return "sphere\nbegin sun\nradius 1\nend\nbillboard\nbegin\nsize 1\nend\n";
 }
 
+// --- Progressive JPEG ----------------------------------------------------------
+
+// A progressive JPEG of w x h: libjpeg's standard progression, or with
+// `singleCoefficients` a scan script of one scan per coefficient band and
+// bit (many small scans), with arithmetic coding or restart markers when asked.
+static Bytes ProgressiveJpeg(int w, int h, int components, bool singleCoefficients, bool arithmetic,
+                             int restartRows) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  jpeg_mem_dest(&c, &out, &outSize);
+  c.image_width = w;
+  c.image_height = h;
+  c.input_components = components;
+  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 80, TRUE);
+  c.arith_code = arithmetic ? TRUE : FALSE;
+  c.restart_in_rows = restartRows;
+  std::vector<jpeg_scan_info> script;
+  if (singleCoefficients && components == 1) {
+    // DC first and refinement, then each AC coefficient on its own: the
+    // first pass at bit 1 and the refinement at bit 0.
+    script.push_back({1, {0}, 0, 0, 0, 1});
+    for (int k = 1; k < 64; k += 7)
+      script.push_back({1, {0}, k, std::min(k + 6, 63), 0, 1});
+    script.push_back({1, {0}, 0, 0, 1, 0});
+    for (int k = 1; k < 64; k += 7)
+      script.push_back({1, {0}, k, std::min(k + 6, 63), 1, 0});
+    c.scan_info = script.data();
+    c.num_scans = int(script.size());
+  } else {
+    jpeg_simple_progression(&c);
+  }
+  jpeg_start_compress(&c, TRUE);
+  std::vector<unsigned char> row(size_t(w) * components);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w * components; ++x)
+      row[x] = (unsigned char)((x * 7 + y * 11 + ((x ^ y) & 8) * 9) & 0xff);
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  Bytes b(reinterpret_cast<char*>(out), outSize);
+  free(out);
+  return b;
+}
+
+// A progressive greyscale JPEG whose picture is `scans` DC scans without any
+// coded data (the scan bomb: every scan is a pass over the whole picture).
+static Bytes EmptyScansJpeg(int w, int h, int scans) {
+  Bytes jpeg = ProgressiveJpeg(w, h, 1, false, false, 0);
+  Bytes bomb = jpeg.substr(0, jpeg.find("\xff\xda"));
+  for (int i = 0; i < scans; ++i)
+    bomb += Bytes("\xff\xda\x00\x08\x01\x01\x00\x00\x00\x00", 10);
+  return bomb + "\xff\xd9";
+}
+
+static std::vector<Bytes> ProgressiveJpegSeeds() {
+  return {ProgressiveJpeg(33, 17, 3, false, false, 1),
+          ProgressiveJpeg(16, 16, 1, false, false, 0),
+          ProgressiveJpeg(24, 8, 1, true, false, 0),
+          ProgressiveJpeg(20, 12, 3, false, true, 0),
+          EmptyScansJpeg(16, 16, 40),
+          EmptyScansJpeg(8, 8, MaxJpegScans + 1)};
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: fuzz_seeds <corpus directory>\n");
@@ -494,5 +566,16 @@ int main(int argc, char** argv) {
   SaveDict("worlds", worldWords);
   SaveDict("texture_catalogue",
            {"END_TEXT", "a.tga", "b.jpg", "c.TGA", ".jpg", ".JPG", ".tga", ".TGA", "\n----\n"});
+
+  // Progressive JPEGs (restart markers, arithmetic coding, many small scans,
+  // empty scans up to one more than the decoder takes), also in a catalogue
+  // that names the same file twice.
+  std::vector<Bytes> progressive = ProgressiveJpegSeeds();
+  for (const Bytes& j : progressive)
+    Save("jpeg", j);
+  Save("texture_catalogue", Bytes("b.jpg\nb.jpg\na.tga\nEND_TEXT\n") + Sep + tgas[1] + Sep +
+                                progressive[0] + Sep + tgas[2]);
+  Save("texture_catalogue", Bytes("b.jpg\nc.TGA\nEND_TEXT\n") + Sep + tgas[0] + Sep +
+                                progressive.back() + Sep + tgas[3]);
   return 0;
 }
