@@ -24,10 +24,7 @@
 #include "resources/LoadProgress.h"
 #include "resources/PngImage.h"
 #include "resources/TextureCatalogue.h"
-#include "scene/Environment.h"
-#include "scene/GeometryStore.h"
-#include "scene/SceneObject.h"
-#include "scene/World.h"
+#include "scene/Scene.h"
 #include "settings/Settings.h"
 #include "shell/DisplaySetup.h"
 #include "shell/SaverApp.h"
@@ -213,7 +210,7 @@ int main(int argc, char** argv) {
   LoadSceneData(false);
   SRand(o.seed);
   SaverRun.speedFactor = ComputeSpeedFactor(Settings.Speed);
-  SaverRun.currentWorld = FindWorld(Worlds, "world");
+  SaverRun.currentWorld = FindWorld(LoadedScene.worlds, "world");
   ReleaseArchiveCache();
   if (!ArchiveAvailable()) {
     fprintf(stderr, "nimbrel-render: %s: not an archive that can be read\n", archive.c_str());

@@ -218,43 +218,4 @@ bool WritePng(const std::string& path, const Image& image) {
   return true;
 }
 
-void DatMeshOut::Append(const DatMeshOut& other) {
-  uint32_t vBase = static_cast<uint32_t>(vertices.size() / 3);
-  uint32_t tBase = static_cast<uint32_t>(texCoords.size() / 2);
-  vertices.insert(vertices.end(), other.vertices.begin(), other.vertices.end());
-  texCoords.insert(texCoords.end(), other.texCoords.begin(), other.texCoords.end());
-  for (uint32_t v : other.cornerV)
-    cornerV.push_back(v + vBase);
-  for (uint32_t t : other.cornerT)
-    cornerT.push_back(t + tBase);
-  cornerNormal.insert(cornerNormal.end(), other.cornerNormal.begin(), other.cornerNormal.end());
-}
-
-std::vector<uint8_t> DatMeshOut::Serialize() const {
-  std::vector<uint8_t> out;
-  auto u32 = [&](uint32_t x) {
-    for (int i = 0; i < 4; ++i)
-      out.push_back(static_cast<uint8_t>(x >> (8 * i)));
-  };
-  auto f32 = [&](float f) {
-    uint32_t x;
-    std::memcpy(&x, &f, 4);
-    u32(x);
-  };
-  u32(static_cast<uint32_t>(vertices.size() / 3));
-  u32(static_cast<uint32_t>(cornerV.size() / 3));
-  u32(static_cast<uint32_t>(texCoords.size() / 2));
-  for (float f : vertices)
-    f32(f);
-  for (uint32_t v : cornerV)
-    u32(v);
-  for (uint32_t t : cornerT)
-    u32(t);
-  for (float f : texCoords)
-    f32(f);
-  for (float f : cornerNormal)
-    f32(f);
-  return out;
-}
-
 } // namespace gen

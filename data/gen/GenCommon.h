@@ -1,7 +1,8 @@
 // Shared pieces of the data generators: a fixed-seed random stream, gradient
 // noise, a float RGBA image with a few painting helpers, and writers for JPEG,
-// TGA (plain and run-length encoded), PNG and the .dat mesh format. Everything
-// is deterministic: the same program gives the same bytes on every run.
+// TGA (plain and run-length encoded) and PNG (meshes are written with the
+// program's own scene/DatMesh.h). Everything is deterministic: the same
+// program gives the same bytes on every run.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -94,33 +95,5 @@ bool WriteJpeg(const std::string& path, const Image& image, int quality, bool fu
 bool WriteTga(const std::string& path, const Image& image, bool rle);
 bool WritePng(const std::string& path, const Image& image);
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
-
-// A triangle mesh in the .dat layout: unique vertex positions, texture
-// coordinates of their own, and per-corner indices and normals.
-struct DatMeshOut {
-  std::vector<float> vertices;     // x y z
-  std::vector<float> texCoords;    // u v
-  std::vector<uint32_t> cornerV;   // 3 per triangle
-  std::vector<uint32_t> cornerT;   // 3 per triangle
-  std::vector<float> cornerNormal; // 9 per triangle
-
-  uint32_t AddVertex(float x, float y, float z) {
-    vertices.insert(vertices.end(), {x, y, z});
-    return static_cast<uint32_t>(vertices.size() / 3 - 1);
-  }
-  uint32_t AddTexCoord(float u, float v) {
-    texCoords.insert(texCoords.end(), {u, v});
-    return static_cast<uint32_t>(texCoords.size() / 2 - 1);
-  }
-  // One triangle: vertex indices, texture-coordinate indices, corner normals.
-  void AddTriangle(const uint32_t v[3], const uint32_t t[3], const float n[9]) {
-    cornerV.insert(cornerV.end(), v, v + 3);
-    cornerT.insert(cornerT.end(), t, t + 3);
-    cornerNormal.insert(cornerNormal.end(), n, n + 9);
-  }
-  // Appends another mesh (indices shifted).
-  void Append(const DatMeshOut& other);
-  std::vector<uint8_t> Serialize() const;
-};
 
 } // namespace gen

@@ -8,6 +8,7 @@
 // Usage: gen_meshes <out>
 #include "GenCommon.h"
 #include "SkyCube.h"
+#include "scene/DatMesh.h"
 
 #include <cmath>
 #include <cstdio>
@@ -15,7 +16,6 @@
 #include <string>
 #include <tuple>
 
-using gen::DatMeshOut;
 using gen::Pi;
 
 namespace {
@@ -31,8 +31,8 @@ V3 Normalize(V3 v) {
 // A UV sphere with unique positions (one vertex per pole) so that roughening
 // each vertex cannot open cracks; the texture seam gets its own coordinates.
 // Longitude runs around y from +z towards +x; v = 0 at the south pole.
-DatMeshOut Sphere(int slices, int stacks) {
-  DatMeshOut m;
+DatMesh Sphere(int slices, int stacks) {
+  DatMesh m;
   uint32_t south = m.AddVertex(0, -1, 0);
   std::vector<uint32_t> ring((stacks - 1) * slices);
   for (int j = 1; j < stacks; ++j) {
@@ -88,8 +88,8 @@ DatMeshOut Sphere(int slices, int stacks) {
 // The sky: a cube blown up to a sphere, each face an n x n grid mapped to its
 // cell of the sky texture (SkyCube.h). Vertices along the faces' edges are
 // shared, texture coordinates are not.
-DatMeshOut SkySphere(int n) {
-  DatMeshOut m;
+DatMesh SkySphere(int n) {
+  DatMesh m;
   std::map<std::tuple<long, long, long>, uint32_t> shared;
   for (const gen::SkyFace& f : gen::SkyFaces) {
     std::vector<uint32_t> v((n + 1) * (n + 1)), t((n + 1) * (n + 1));
@@ -132,7 +132,7 @@ DatMeshOut SkySphere(int n) {
 // vertices per face (flat or given normals).
 class Builder {
 public:
-  explicit Builder(DatMeshOut& m) : m(m) {}
+  explicit Builder(DatMesh& m) : m(m) {}
   // Placement applied to everything added: rotation (columns) and offset.
   void SetFrame(V3 ax, V3 ay, V3 az, V3 origin) { fx = ax, fy = ay, fz = az, fo = origin; }
   void ResetFrame() { SetFrame({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}); }
@@ -264,14 +264,14 @@ private:
     V3 q = Turn(p);
     return {q.x + fo.x, q.y + fo.y, q.z + fo.z};
   }
-  DatMeshOut& m;
+  DatMesh& m;
   V3 fx{1, 0, 0}, fy{0, 1, 0}, fz{0, 0, 1}, fo{0, 0, 0};
 };
 
 // The station stands along its z axis: a hub with a long spine, a ring on
 // four spokes round the hub, a docking block on top and a dish below.
-DatMeshOut StationHull() {
-  DatMeshOut m;
+DatMesh StationHull() {
+  DatMesh m;
   Builder b(m);
   b.Cylinder(0.24f, -0.32f, 0.32f, 24, true, 3, 1.5f);  // hub
   b.Cylinder(0.075f, -1.35f, 1.25f, 12, true, 1, 6);    // spine
@@ -295,8 +295,8 @@ DatMeshOut StationHull() {
 }
 
 // Two wings of solar panels on a cross-bar below the ring.
-DatMeshOut StationPanels() {
-  DatMeshOut m;
+DatMesh StationPanels() {
+  DatMesh m;
   Builder b(m);
   b.Box({0, 0, -1.05f}, {1.65f, 0.02f, 0.02f}, 2); // cross-bar
   for (int side = -1; side <= 1; side += 2)
@@ -308,23 +308,23 @@ DatMeshOut StationPanels() {
 }
 
 // The outer band of the ring, a touch outside the hull, for the windows.
-DatMeshOut StationWindows() {
-  DatMeshOut m;
+DatMesh StationWindows() {
+  DatMesh m;
   Builder b(m);
   b.Torus(0.95f, 0.09f, 64, 4, -0.55f, 0.55f, 16, 1);
   return m;
 }
 
-DatMeshOut StationDome() {
-  DatMeshOut m;
+DatMesh StationDome() {
+  DatMesh m;
   Builder b(m);
   b.SetFrame({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0.32f});
   b.Dome(0.2f, 24, 8);
   return m;
 }
 
-bool Write(const std::string& dir, const char* name, const DatMeshOut& m) {
-  return gen::WriteFile(dir + "/meshes/" + name, m.Serialize());
+bool Write(const std::string& dir, const char* name, const DatMesh& m) {
+  return gen::WriteFile(dir + "/meshes/" + name, WriteDatMesh(m));
 }
 
 } // namespace

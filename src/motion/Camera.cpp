@@ -10,14 +10,11 @@ Camera MainCamera;
 
 namespace {
 
-// One draw of the random stream scaled into [0, 1].
-float Random01() { return static_cast<float>(Rand()) / 32767.0f; }
-
 // Tilts the turning axis: about a random direction by up to 60 degrees. The
 // direction is drawn before the angle.
 void TiltAxis(Vec3& axis) {
   Vec3 around = RandomDirection();
-  float degrees = 60.0f * Random01();
+  float degrees = 60.0f * RandUnit();
   RotateAboutAxis(axis, around, degrees);
 }
 
@@ -40,13 +37,13 @@ void Camera::Start() {
   // First key, always 90000 units out.
   Vec3 axis = RandomDirection();
   Vec3 p0(0.0f, 0.0f, 90000.0f);
-  RotateAboutAxis(p0, axis, 10.0f + 350.0f * Random01());
+  RotateAboutAxis(p0, axis, 10.0f + 350.0f * RandUnit());
   keys[0].position = p0;
   keys[0].orientation = KeyOrientation(p0);
   keys[0].gradient = Vec3(0.0f, 0.0f, 0.0f);
 
   // Second key, 40000 to 45000 units out, 40 degrees around a tilted axis.
-  Vec3 p1 = Normalized(p0) * (40000.0f + 5000.0f * Random01());
+  Vec3 p1 = Normalized(p0) * (40000.0f + 5000.0f * RandUnit());
   TiltAxis(axis);
   RotateAboutAxis(p1, axis, 40.0f);
   keys[1].position = p1;
@@ -58,7 +55,7 @@ void Camera::Start() {
   TiltAxis(axis);
   Vec3 p2 = p1;
   RotateAboutAxis(p2, axis, 40.0f);
-  p2 = Normalized(p2) * (40000.0f + 5000.0f * Random01());
+  p2 = Normalized(p2) * (40000.0f + 5000.0f * RandUnit());
   keys[2].position = p2;
   keys[2].orientation = KeyOrientation(p2);
 
@@ -77,7 +74,7 @@ void Camera::Advance(double seconds) {
     TiltAxis(axis);
     Vec3 p = keys[1].position;
     RotateAboutAxis(p, axis, 40.0f);
-    p = Normalized(p) * (30000.0f + 35000.0f * Random01());
+    p = Normalized(p) * (30000.0f + 35000.0f * RandUnit());
     keys[2].position = p;
     keys[2].orientation = KeyOrientation(p);
     keys[1].PrepareInner(keys[0], keys[2]);

@@ -28,9 +28,9 @@ void RotateAboutAxis(Vec3& v, const Vec3& axis, float degrees) {
 
 Vec3 RandomDirection() {
   // Three separate statements: the draws are taken for x, y and z in order.
-  float x = static_cast<float>(Rand()) / 32767.0f * 20.0f - 10.0f;
-  float y = static_cast<float>(Rand()) / 32767.0f * 20.0f - 10.0f;
-  float z = static_cast<float>(Rand()) / 32767.0f * 20.0f - 10.0f;
+  float x = RandUnit() * 20.0f - 10.0f;
+  float y = RandUnit() * 20.0f - 10.0f;
+  float z = RandUnit() * 20.0f - 10.0f;
   return Normalized(Vec3(x, y, z));
 }
 

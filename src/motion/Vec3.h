@@ -54,9 +54,9 @@ inline Vec3 Normalized(const Vec3& v) {
 // A zero axis leaves v unchanged. Needs no rendering context.
 void RotateAboutAxis(Vec3& v, const Vec3& axis, float degrees);
 
-// A random unit vector: three draws r1, r2, r3 of Rand(), in that order, each
-// mapped to r / 32767 * 20 - 10, then normalised (from a cube, so not uniform
-// over the sphere).
+// A random unit vector: three draws of RandUnit(), in that order, each mapped
+// to u * 20 - 10, then normalised (from a cube, so not uniform over the
+// sphere).
 Vec3 RandomDirection();
 
 // Cubic Hermite point between p0 (s = 0) and p1 (s = 1) with tangents t0, t1;

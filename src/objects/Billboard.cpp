@@ -8,24 +8,19 @@
 #include "objects/DrawHelpers.h"
 #include "objects/ObjectKinds.h"
 #include "platform/Random.h"
-#include "resources/ArchiveFile.h"
-#include "scene/ObjectFile.h"
+#include "resources/BlockLines.h"
 #include "scene/ObjectList.h"
+#include "scene/Scene.h"
 
 using namespace drawhelpers;
 
-BillboardObject::BillboardObject() {
-  spinSpeed = (1.0f - 2.0f * static_cast<float>(Rand()) / 32767.0f) * 60.0f;
-}
+BillboardObject::BillboardObject() { spinSpeed = (1.0f - 2.0f * RandUnit()) * 60.0f; }
 
 BillboardObject::~BillboardObject() = default;
 
-void ReadBillboardBlock(ObjectList& list) {
-  BlockLines block(ObjectFileHolder);
+void ReadBillboardBlock(BlockLines& block, ObjectFileLoad& load) {
+  auto b = std::make_unique<BillboardObject>();
   char line[ArchiveFile::LineBufferSize];
-  if (!block.FindBegin(line))
-    return; // the member ended before the block began: no object
-  BillboardObject* b = new BillboardObject();
   char word[ArchiveFile::LineBufferSize];
   // Values that do not parse leave the fields they would have set as they are.
   while (block.Next(line)) {
@@ -42,7 +37,7 @@ void ReadBillboardBlock(ObjectList& list) {
       // A name that matches no earlier object of the list leaves no parent.
       if (sscanf(line, "parent %127s V(%f %f %f)", word, &b->anchor.x, &b->anchor.y,
                  &b->anchor.z) >= 1)
-        b->parentObject = list.FindByName(word);
+        b->parentObject = load.list.FindByName(word);
     }
     if (LineBegins(line, "FOV"))
       sscanf(line, "FOV %f", &b->fov);
@@ -70,7 +65,7 @@ void ReadBillboardBlock(ObjectList& list) {
       sscanf(line, "flash %f %f %f)", &b->flashTimer, &b->flashDark, &b->flashLit);
     }
     if (LineBegins(line, "texture") && ReadWordAfter(line, "texture", word, sizeof word)) {
-      b->SetTexture(word);
+      b->SetTexture(load.scene.textures, word);
       b->hasTexture = true;
     }
     if (LineBegins(line, "up")) {
@@ -90,7 +85,7 @@ void ReadBillboardBlock(ObjectList& list) {
     if (LineBegins(line, "xy"))
       sscanf(line, "xy %f", &b->xy);
   }
-  list.PushBack(b);
+  load.Add(std::move(b));
 }
 
 void BillboardObject::Render(const Camera& camera) {
@@ -167,7 +162,7 @@ void BillboardObject::Render(const Camera& camera) {
     glAlphaFunc(GL_ALWAYS, 0.0f);
   }
   if (parentObject)
-    glColor4f(tint.x, tint.y, tint.z, alpha + 0.3f * static_cast<float>(Rand()) / 32767.0f);
+    glColor4f(tint.x, tint.y, tint.z, alpha + 0.3f * RandUnit());
   else
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
   if (HiddenByBlink())

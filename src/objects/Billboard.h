@@ -9,8 +9,7 @@
 
 class BillboardObject : public SceneObject {
 public:
-  // Draws the default spin rate: one Rand() value r gives (1 - 2 r / 32767) * 60
-  // degrees per second.
+  // Draws the default spin rate: (1 - 2 RandUnit()) * 60 degrees per second.
   BillboardObject();
   ~BillboardObject() override;
 

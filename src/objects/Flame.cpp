@@ -3,12 +3,12 @@
 #include <GL/gl.h>
 
 #include <cmath>
-
 #include <cstdio>
+
 #include "objects/ObjectKinds.h"
-#include "resources/ArchiveFile.h"
-#include "scene/ObjectFile.h"
+#include "resources/BlockLines.h"
 #include "scene/ObjectList.h"
+#include "scene/Scene.h"
 
 namespace {
 constexpr int RingSteps = 200;
@@ -17,17 +17,14 @@ constexpr int RingSteps = 200;
 FlameObject::FlameObject() = default;
 FlameObject::~FlameObject() = default;
 
-void ReadFlameBlock(ObjectList& list) {
-  BlockLines block(ObjectFileHolder);
+void ReadFlameBlock(BlockLines& block, ObjectFileLoad& load) {
+  auto f = std::make_unique<FlameObject>();
   char line[ArchiveFile::LineBufferSize];
-  if (!block.FindBegin(line))
-    return; // the member ended before the block began: no object
-  FlameObject* f = new FlameObject();
   char word[ArchiveFile::LineBufferSize];
   // Values that do not parse leave the fields they would have set as they are.
   while (block.Next(line)) {
     if (LineBegins(line, "texture") && ReadWordAfter(line, "texture", word, sizeof word)) {
-      f->SetTexture(word);
+      f->SetTexture(load.scene.textures, word);
       f->hasTexture = true;
     }
     float value = 0.0f;
@@ -46,9 +43,9 @@ void ReadFlameBlock(ObjectList& list) {
     if (LineBegins(line, "colorto"))
       sscanf(line, "colorto V(%f %f %f)", &f->colorTo.x, &f->colorTo.y, &f->colorTo.z);
     if (LineBegins(line, "parent") && ReadWordAfter(line, "parent", word, sizeof word))
-      f->parent = list.FindByName(word);
+      f->parent = load.list.FindByName(word);
   }
-  list.PushBack(f);
+  load.Add(std::move(f));
 }
 
 Vec3 FlameObject::RingPoint(int i) const {

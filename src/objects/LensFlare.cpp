@@ -11,11 +11,10 @@
 #include "objects/DrawHelpers.h"
 #include "objects/ObjectKinds.h"
 #include "platform/Random.h"
-#include "resources/ArchiveFile.h"
-#include "resources/TextureCatalogue.h"
-#include "scene/ObjectFile.h"
+#include "resources/BlockLines.h"
 #include "scene/ObjectList.h"
 #include "scene/OverlaySpace.h"
+#include "scene/Scene.h"
 #include "settings/Settings.h"
 
 using namespace drawhelpers;
@@ -67,19 +66,11 @@ void DrawStreak(const Vec3& at, float sx, float sy, float r, float g, float b, f
 FlareObject::FlareObject() = default;
 FlareObject::~FlareObject() = default;
 
-void ReadFlareBlock(ObjectList& list) {
-  BlockLines block(ObjectFileHolder);
+void ReadFlareBlock(BlockLines& block, ObjectFileLoad& load) {
+  auto f = std::make_unique<FlareObject>();
   char line[ArchiveFile::LineBufferSize];
-  if (!block.FindBegin(line))
-    return; // the member ended before the block began: no object
-  FlareObject* f = new FlareObject();
   char word[ArchiveFile::LineBufferSize];
-  // The four lines after "lenseffect" are read straight from the holder, so
-  // this loop tracks the block's end itself: after the line that begins with
-  // "end", or after the member's last line.
-  bool more = true;
-  while (more) {
-    more = ObjectFileHolder.ReadLine(line);
+  while (block.Next(line)) {
     // Values that do not parse leave the fields they would have set as they are.
     float value = 0.0f;
     if (LineBegins(line, "size") && sscanf(line, "size %f", &value) == 1)
@@ -96,7 +87,7 @@ void ReadFlareBlock(ObjectList& list) {
       // A name that matches no earlier object of the list leaves no parent.
       if (sscanf(line, "parent %127s V(%f %f %f)", word, &f->anchor.x, &f->anchor.y,
                  &f->anchor.z) >= 1)
-        f->parentObject = list.FindByName(word);
+        f->parentObject = load.list.FindByName(word);
     }
     if (LineBegins(line, "FOV"))
       sscanf(line, "FOV %f", &f->fov);
@@ -114,25 +105,26 @@ void ReadFlareBlock(ObjectList& list) {
       sscanf(line, "env V(%f %f %f)", &f->anchor.x, &f->anchor.y, &f->anchor.z);
     }
     if (LineBegins(line, "texture") && ReadWordAfter(line, "texture", word, sizeof word)) {
-      f->SetTexture(word);
+      f->SetTexture(load.scene.textures, word);
       f->hasTexture = true;
     }
     if (LineBegins(line, "position"))
       sscanf(line, "position V(%f %f %f)", &f->position.x, &f->position.y, &f->position.z);
     if (LineBegins(line, "lenseffect")) {
       // Four lines follow by position, consumed whatever they hold; the tests
-      // below then look at the last of them.
+      // below then look at the last of them, and it decides whether the
+      // block goes on.
       f->lensEffect = true;
-      more = ObjectFileHolder.ReadLine(line);
+      block.NextRaw(line);
       if (sscanf(line, "\tsize %f", &value) == 1)
         f->elementSize = ScreenScale() * value;
       for (uint32_t& slot : f->lensTextures) {
-        more = ObjectFileHolder.ReadLine(line);
+        block.NextRaw(line);
         if (sscanf(line, "\ttexture %127s", word) == 1) {
           size_t n = strlen(word);
           if (n >= 3 && strcmp(word + n - 3, "tga") == 0)
             f->tga = true;
-          if (const TextureEntry* entry = FindTexture(word))
+          if (const TextureEntry* entry = load.scene.textures.Find(word))
             slot = entry->textureName;
         }
       }
@@ -148,11 +140,9 @@ void ReadFlareBlock(ObjectList& list) {
       sscanf(line, "orient V(%f %f %f)", &f->orientPoint.x, &f->orientPoint.y, &f->orientPoint.z);
       f->orient = true;
     }
-    if (LineBegins(line, "end"))
-      break;
   }
   f->fade = 0.0f;
-  list.PushBack(f);
+  load.Add(std::move(f));
 }
 
 float FlareObject::FocusFactor(const Vec3& look) const {
@@ -302,8 +292,8 @@ void FlareObject::Update(double elapsed) {
     fade = static_cast<float>(fade + 0.7 * elapsed);
 
   if (flickerTimer > flickerCycleEnd) {
-    double r1 = Rand() / 32767.0;
-    double r2 = Rand() / 32767.0;
+    double r1 = RandUnit();
+    double r2 = RandUnit();
     flickerDimEnd = static_cast<float>(6.0 * r1 * flickerAmount);
     flickerCycleEnd = static_cast<float>(6.0 * (r1 + r2) * flickerAmount);
     flickerTimer = 0.0f;

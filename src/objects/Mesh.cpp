@@ -5,29 +5,20 @@
 #include <cstdio>
 
 #include "objects/ObjectKinds.h"
-#include "resources/ArchiveFile.h"
-#include "scene/ObjectFile.h"
-#include "scene/GeometryStore.h"
+#include "resources/BlockLines.h"
 #include "scene/ObjectList.h"
+#include "scene/Scene.h"
 
 MeshObject::MeshObject() = default;
 MeshObject::~MeshObject() = default;
 
-void ReadMeshBlock(ObjectList& list) {
-  BlockLines block(ObjectFileHolder);
+void ReadMeshBlock(BlockLines& block, ObjectFileLoad& load) {
+  auto m = std::make_unique<MeshObject>();
+  ReadBlockName(block.BeginLine(), m->name, sizeof m->name);
+  m->displayList = load.scene.geometry.geometryList;
   char line[ArchiveFile::LineBufferSize];
-  if (!block.FindBegin(line))
-    return; // the member ended before the block began: no object
-  MeshObject* m = new MeshObject();
-  ReadBlockName(line, m->name, sizeof m->name);
-  m->displayList = GeometryStore.geometryList;
   char word[ArchiveFile::LineBufferSize];
-  // The four lines after "material" are read straight from the holder, so
-  // this loop tracks the block's end itself: after the line that begins with
-  // "end", or after the member's last line.
-  bool more = true;
-  while (more) {
-    more = ObjectFileHolder.ReadLine(line);
+  while (block.Next(line)) {
     // Values that do not parse leave the fields they would have set as they are.
     if (LineBegins(line, "orient"))
       sscanf(line, "orient V(%f %f %f) %f", &m->orientAxis.x, &m->orientAxis.y, &m->orientAxis.z,
@@ -40,16 +31,17 @@ void ReadMeshBlock(ObjectList& list) {
       sscanf(line, "right V(%f %f %f)", &m->right.x, &m->right.y, &m->right.z);
     if (LineBegins(line, "material")) {
       // Four lines follow by position, consumed whatever they hold; the tests
-      // below then look at the last of them.
-      more = ObjectFileHolder.ReadLine(line);
+      // below then look at the last of them, and it decides whether the
+      // block goes on.
+      block.NextRaw(line);
       m->metal = LineBegins(line, "\tmetal");
-      more = ObjectFileHolder.ReadLine(line); // "\tchrome" for chrome: no effect
-      more = ObjectFileHolder.ReadLine(line);
+      block.NextRaw(line); // "\tchrome" for chrome: no effect
+      block.NextRaw(line);
       if (LineBegins(line, "\tmap1") && ReadWordAfter(line, "\tmap1", word, sizeof word)) {
-        m->SetTexture(word);
+        m->SetTexture(load.scene.textures, word);
         m->hasTexture = true;
       }
-      more = ObjectFileHolder.ReadLine(line); // "\tmap2 <name>": no effect
+      block.NextRaw(line); // "\tmap2 <name>": no effect
     }
     if (LineBegins(line, "scale"))
       sscanf(line, "scale %f", &m->scale);
@@ -62,10 +54,8 @@ void ReadMeshBlock(ObjectList& list) {
       m->blend = true;
     if (LineBegins(line, "color"))
       sscanf(line, "color V(%f %f %f)", &m->color.x, &m->color.y, &m->color.z);
-    if (LineBegins(line, "end"))
-      break;
   }
-  list.PushBack(m);
+  load.Add(std::move(m));
 }
 
 void MeshObject::Render(const Camera& camera) {

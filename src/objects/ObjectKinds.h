@@ -1,19 +1,18 @@
-// Block readers of the six scene-object kinds. The object-file loader calls the
-// reader of the kind named on a kind line; the reader consumes the block that
-// follows (up to and including its "end" line) from ObjectFileHolder, creates
-// the object with new and appends it to the list being filled.
+// The six scene-object kinds as the object-file loader sees them: one table
+// of {keyword, block reader}, handed to LoadObjectFile, LoadEnvironments and
+// LoadWorlds (scene/ObjectFile.h). Each reader consumes its block (up to and
+// including its "end" line), makes the object and Adds it to the load.
 #pragma once
 
-class ArchiveFile;
-class ObjectList;
+#include "scene/ObjectFile.h"
 
-// The holder through which an object file is read, shared by the loader and
-// every block reader it calls.
-extern ArchiveFile ObjectFileHolder;
+// In the order the kind lines are tested: "sphere", "billboard", "flare",
+// "mesh", "flame", "ps".
+extern const ObjectKindTable ObjectKinds;
 
-void ReadSphereBlock(ObjectList& list);
-void ReadBillboardBlock(ObjectList& list);
-void ReadFlareBlock(ObjectList& list);
-void ReadFlameBlock(ObjectList& list);
-void ReadMeshBlock(ObjectList& list);
-void ReadParticleSystemBlock(ObjectList& list);
+void ReadSphereBlock(BlockLines& block, ObjectFileLoad& load);
+void ReadBillboardBlock(BlockLines& block, ObjectFileLoad& load);
+void ReadFlareBlock(BlockLines& block, ObjectFileLoad& load);
+void ReadMeshBlock(BlockLines& block, ObjectFileLoad& load);
+void ReadFlameBlock(BlockLines& block, ObjectFileLoad& load);
+void ReadParticleSystemBlock(BlockLines& block, ObjectFileLoad& load);

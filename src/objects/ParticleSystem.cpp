@@ -9,21 +9,17 @@
 #include "objects/DrawHelpers.h"
 #include "objects/ObjectKinds.h"
 #include "platform/Random.h"
-#include "resources/ArchiveFile.h"
-#include "scene/ObjectFile.h"
+#include "resources/BlockLines.h"
 #include "scene/ObjectList.h"
+#include "scene/Scene.h"
 
 using namespace drawhelpers;
 
 namespace {
-// One Rand() value scaled into [0, 1].
-float Unit() { return static_cast<float>(Rand()) / 32767.0f; }
 const Vec3 YAxis(0.0f, 1.0f, 0.0f);
 } // namespace
 
-ParticleSystemObject::ParticleSystemObject() {
-  phase = 360.0f * static_cast<float>(Rand()) / 32767.0f;
-}
+ParticleSystemObject::ParticleSystemObject() { phase = 360.0f * RandUnit(); }
 
 ParticleSystemObject::~ParticleSystemObject() = default;
 
@@ -41,21 +37,35 @@ void ParticleSystemObject::SetDensity(int n) {
   interval = 0.0f;
   for (size_t i = 0; i < k; ++i) {
     particlePos[i] = position + 250.0f * RandomDirection();
-    particleAge[i] = 25.0f * Unit();
+    particleAge[i] = 25.0f * RandUnit();
   }
 }
 
-void ReadParticleSystemBlock(ObjectList& list) {
-  BlockLines block(ObjectFileHolder);
+int32_t GrantParticles(uint32_t& held, int32_t asked, int32_t current) {
+  // The system's current particles go back to the budget first: a later
+  // "dens" line replaces them.
+  uint32_t mine = current > 0 ? static_cast<uint32_t>(current) : 0;
+  held -= mine < held ? mine : held;
+  uint32_t left =
+      held < ParticleSystemObject::ParticleBudget ? ParticleSystemObject::ParticleBudget - held : 0;
+  int32_t granted = asked;
+  if (granted > ParticleSystemObject::MaxParticles)
+    granted = ParticleSystemObject::MaxParticles;
+  if (granted > 0 && static_cast<uint32_t>(granted) > left)
+    granted = static_cast<int32_t>(left);
+  if (granted > 0)
+    held += static_cast<uint32_t>(granted);
+  return granted;
+}
+
+void ReadParticleSystemBlock(BlockLines& block, ObjectFileLoad& load) {
+  auto ps = std::make_unique<ParticleSystemObject>();
   char line[ArchiveFile::LineBufferSize];
-  if (!block.FindBegin(line))
-    return; // the member ended before the block began: no object
-  ParticleSystemObject* ps = new ParticleSystemObject();
   char word[ArchiveFile::LineBufferSize];
   // Values that do not parse leave the fields they would have set as they are.
   while (block.Next(line)) {
     if (LineBegins(line, "texture") && ReadWordAfter(line, "texture", word, sizeof word)) {
-      ps->SetTexture(word);
+      ps->SetTexture(load.scene.textures, word);
       ps->hasTexture = true;
     }
     if (LineBegins(line, "size"))
@@ -68,15 +78,15 @@ void ReadParticleSystemBlock(ObjectList& list) {
       ps->motion = ParticleSystemObject::Motion::Flash;
     if (LineBegins(line, "time"))
       sscanf(line, "time %f", &ps->interval);
-    int n = 0;
-    if (LineBegins(line, "dens") && sscanf(line, "dens %d", &n) == 1)
-      ps->SetDensity(n);
+    int32_t n = 0;
+    if (LineBegins(line, "dens") && ReadIntAfter(line, "dens", n))
+      ps->SetDensity(GrantParticles(load.scene.particles, n, ps->count));
     if (LineBegins(line, "point1"))
       sscanf(line, "point1 V(%f %f %f)", &ps->point1.x, &ps->point1.y, &ps->point1.z);
     if (LineBegins(line, "rot"))
       sscanf(line, "rot V(%f %f %f)", &ps->right.x, &ps->right.y, &ps->right.z);
   }
-  list.PushBack(ps);
+  load.Add(std::move(ps));
 }
 
 float ParticleSystemObject::CyclePhase() const {
@@ -120,44 +130,44 @@ void ParticleSystemObject::Update(double elapsed) {
       particleAge[i] = static_cast<float>(particleAge[i] + elapsed);
       if (particleAge[i] > particleLife[i]) {
         particlePos[i] = Vec3(0.0f, 0.0f, 0.0f);
-        particleVel[i] = Vec3(0.0f, 0.0f, -2400.0f - 17100.0f * Unit());
-        float r2 = Unit();
-        float r3 = Unit();
+        particleVel[i] = Vec3(0.0f, 0.0f, -2400.0f - 17100.0f * RandUnit());
+        float r2 = RandUnit();
+        float r3 = RandUnit();
         particleAcc[i] = 0.57f * particleVel[i].Length() * Vec3(1.0f + r3, r2, 0.0f);
         particleAge[i] = 0.0f;
-        particleLife[i] = 1.0f + 2.0f * Unit();
+        particleLife[i] = 1.0f + 2.0f * RandUnit();
       }
     }
   }
 
   if (motion == Motion::Circ && timer > interval) {
     timer = 0.0f;
-    interval = 2.0f + Unit();
+    interval = 2.0f + RandUnit();
     Vec3 d = RandomDirection();
     position = point1 + size * d;
     Vec3 s = size * d;
-    bool fast = Unit() < 0.2f;
+    bool fast = RandUnit() < 0.2f;
     for (int i = 0; i < n; ++i) {
       Vec3 axis = RandomDirection();
-      float a = 4.0f * Unit();
+      float a = 4.0f * RandUnit();
       Vec3 t = s;
       RotateAboutAxis(t, axis, a);
       particlePos[i] = s - t;
       float w = 1.0f - a / 4.0f;
-      float speed = 800.0f + 300.0f * Unit();
+      float speed = 800.0f + 300.0f * RandUnit();
       particleVel[i] = w * speed * Normalized(1.1f * s - t);
       if (fast)
-        particleVel[i] = w * (400.0f + 1700.0f * Unit()) * d;
+        particleVel[i] = w * (400.0f + 1700.0f * RandUnit()) * d;
       Vec3 turn = RandomDirection();
-      RotateAboutAxis(particleVel[i], turn, 30.0f * Unit());
-      particleAcc[i] = -(250.0f + 50.0f * Unit()) * d;
+      RotateAboutAxis(particleVel[i], turn, 30.0f * RandUnit());
+      particleAcc[i] = -(250.0f + 50.0f * RandUnit()) * d;
     }
   }
 
   if (motion == Motion::Flash && timer > interval) {
     phase = static_cast<float>(phase + 0.3 * elapsed);
     timer = 0.0f;
-    interval = 0.01f + 0.04f * Unit();
+    interval = 0.01f + 0.04f * RandUnit();
     pulse += 1;
     if (pulse > 2 * n) {
       phase = 0.0f;
@@ -168,7 +178,7 @@ void ParticleSystemObject::Update(double elapsed) {
       Vec3 p(0.0f, 0.0f, 0.0f);
       for (int i = 0; i < n; ++i) {
         Vec3 v = 100.8f * Cross(right, YAxis);
-        RotateAboutAxis(v, right, 30.0f + 180.0f * Unit());
+        RotateAboutAxis(v, right, 30.0f + 180.0f * RandUnit());
         p += v;
         particlePos[i] = p;
       }
@@ -247,16 +257,16 @@ void ParticleSystemObject::Render(const Camera& camera) {
 
       float k = phase / 0.1f;
       glColor4f(1.0f, 1.0f, 1.0f,
-                0.2f + 0.4f * Unit() -
+                0.2f + 0.4f * RandUnit() -
                     0.2f * static_cast<float>(std::abs(pulse)) / static_cast<float>(n));
-      float flashSize = 2000.0f + 1000.0f * Unit();
+      float flashSize = 2000.0f + 1000.0f * RandUnit();
       ApplyPosition();
       glDepthMask(GL_FALSE);
 
       const Vec3& middle = particlePos[n / 2];
       glPushMatrix();
       glTranslated(middle.x, middle.y, middle.z);
-      glRotated(360.0f * Unit(), normal.x, normal.y, normal.z);
+      glRotated(360.0f * RandUnit(), normal.x, normal.y, normal.z);
       DrawSprite(flashSize, x3, y3, normal);
       glPopMatrix();
 
@@ -265,7 +275,7 @@ void ParticleSystemObject::Render(const Camera& camera) {
         glPushMatrix();
         glTranslated(p.x, p.y, p.z);
         glRotated(20.0f * k * static_cast<float>(n - 2 * i), normal.x, normal.y, normal.z);
-        glColor4f(1.0f, 1.0f, 1.0f, FlashBaseAlpha(i) + 0.4f * Unit());
+        glColor4f(1.0f, 1.0f, 1.0f, FlashBaseAlpha(i) + 0.4f * RandUnit());
         DrawSprite(250.0f, x3, y3, normal);
         glPopMatrix();
       }

@@ -15,7 +15,7 @@ public:
   // None: the block named no motion; such a system neither moves nor draws.
   enum class Motion { None, Line, Circ, Flash };
 
-  // Draws the spin phase: phase = 360 r / 32767 for one Rand() value r.
+  // Draws the spin phase: phase = 360 RandUnit().
   ParticleSystemObject();
   ~ParticleSystemObject() override;
 
@@ -28,6 +28,9 @@ public:
   // The most particles one system holds: scripts are untrusted, and a huge
   // count would exhaust memory (and overflow the pulse's range 2n).
   static constexpr int MaxParticles = 100000;
+  // The most particles all systems of a scene hold together (GrantParticles):
+  // each costs memory at load and a sprite every frame.
+  static constexpr uint32_t ParticleBudget = 200000;
 
   // Draws the sprites. Leaves the bound texture and the current colour
   // changed; everything else returns to the frame's default state.
@@ -64,3 +67,10 @@ public:
   int32_t pulse = 0;
   Vec3 point1{0.0f, 0.0f, 0.0f};
 };
+
+// The count a "dens" line asking for `asked` particles gets, for a system
+// that holds `current` now, when the scene's systems hold `held` in all: at
+// most MaxParticles, and no more than the ParticleBudget leaves once the
+// system's current particles are given back (a count of 0 or less stays as
+// it is). Updates held to what the systems hold after the line.
+int32_t GrantParticles(uint32_t& held, int32_t asked, int32_t current);

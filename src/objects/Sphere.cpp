@@ -5,52 +5,32 @@
 #include <cstdio>
 
 #include "motion/Camera.h"
+#include "objects/DrawHelpers.h"
 #include "objects/ObjectKinds.h"
 #include "platform/Random.h"
-#include "resources/ArchiveFile.h"
-#include "scene/GeometryStore.h"
-#include "scene/ObjectFile.h"
+#include "resources/BlockLines.h"
 #include "scene/ObjectList.h"
+#include "scene/Scene.h"
 
-float SphereMoonCounter = 1.0f;
-float SphereFlashCounter = 0.0f;
-bool SphereLastTga = false;
-
-void ResetSphereGlobals() {
-  SphereFlashCounter = 0.0f;
-  SphereLastTga = false;
-  SphereMoonCounter = 1.0f;
-}
-
-namespace {
-float Random01() { return static_cast<float>(Rand()) / 32767.0f; }
-
-void TextureMatrixIdentity() {
-  glMatrixMode(GL_TEXTURE);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-}
-} // namespace
+using namespace drawhelpers;
 
 SphereObject::SphereObject() {
-  flashOffsetU = Random01();
-  flashOffsetV = Random01();
-  moonAngle = 350.0f * Random01();
+  flashOffsetU = RandUnit();
+  flashOffsetV = RandUnit();
+  moonAngle = 350.0f * RandUnit();
 }
 
 SphereObject::~SphereObject() = default;
 
-void ReadSphereBlock(ObjectList& list) {
-  BlockLines block(ObjectFileHolder);
+void ReadSphereBlock(BlockLines& block, ObjectFileLoad& load) {
+  const GeometryStoreRecord& store = load.scene.geometry;
+  ObjectFileLoad::SphereCarry& carry = load.spheres;
+  auto sphere = std::make_unique<SphereObject>();
+  ReadBlockName(block.BeginLine(), sphere->name, sizeof sphere->name);
+  sphere->geometry = store.sphereList;
+  sphere->tga = carry.lastTga;
+
   char line[ArchiveFile::LineBufferSize];
-  if (!block.FindBegin(line))
-    return; // the member ended before the block began: no object
-
-  SphereObject* sphere = new SphereObject;
-  ReadBlockName(line, sphere->name, sizeof sphere->name);
-  sphere->geometry = GeometryStore.sphereList;
-  sphere->tga = SphereLastTga;
-
   while (block.Next(line)) {
     // Values that do not parse leave the fields they would have set as they are.
     if (LineBegins(line, "radius"))
@@ -68,10 +48,10 @@ void ReadSphereBlock(ObjectList& list) {
     if (LineBegins(line, "env")) {
       sphere->env = true;
       sphere->spinRate = 0.0f;
-      sphere->geometry = GeometryStore.envList;
+      sphere->geometry = store.envList;
     }
     if (LineBegins(line, "geo"))
-      sphere->geometry = GeometryStore.sphereList;
+      sphere->geometry = store.sphereList;
     if (LineBegins(line, "light"))
       sphere->light = true;
     if (LineBegins(line, "specular"))
@@ -83,7 +63,7 @@ void ReadSphereBlock(ObjectList& list) {
     if (LineBegins(line, "sys"))
       sphere->sys = true;
     if (LineBegins(line, "noised"))
-      sphere->geometry = GeometryStore.noisedSphereList;
+      sphere->geometry = store.noisedSphereList;
     if (LineBegins(line, "uranmoon"))
       sphere->uranmoon = true;
     if (LineBegins(line, "farpos"))
@@ -91,15 +71,15 @@ void ReadSphereBlock(ObjectList& list) {
     if (LineBegins(line, "mask"))
       sphere->mask = true;
     if (LineBegins(line, "list"))
-      sphere->geometry = GeometryStore.geometryList;
+      sphere->geometry = store.geometryList;
     if (LineBegins(line, "ring")) {
-      sphere->geometry = GeometryStore.ringList;
+      sphere->geometry = store.ringList;
       sphere->ring = true;
     }
     if (LineBegins(line, "moon")) {
       sphere->moon = true;
-      sphere->moonScale = 2.0f * SphereMoonCounter;
-      SphereMoonCounter *= 0.75f;
+      sphere->moonScale = 2.0f * carry.moonCounter;
+      carry.moonCounter *= 0.75f;
     }
     if (LineBegins(line, "orbit"))
       sphere->orbit = false;
@@ -108,16 +88,16 @@ void ReadSphereBlock(ObjectList& list) {
     if (LineBegins(line, "atmo")) {
       sphere->atmo = true;
       sphere->tga = false;
-      sphere->geometry = GeometryStore.atmosphereList;
+      sphere->geometry = store.atmosphereList;
     }
     if (LineBegins(line, "scatter")) {
       sphere->atmo = true;
       sphere->tga = false;
-      sphere->geometry = GeometryStore.scatterList;
+      sphere->geometry = store.scatterList;
     }
     if (LineBegins(line, "flash")) {
       sphere->flash = true;
-      float c = SphereFlashCounter;
+      float c = carry.flashCounter;
       if (c > 0.4f) {
         sphere->flashTime = c - 0.5f;
         sphere->flashOn = false;
@@ -126,14 +106,14 @@ void ReadSphereBlock(ObjectList& list) {
         sphere->flashOn = true;
       }
       sphere->flashPeriod = 0.5f;
-      SphereFlashCounter += 0.25f;
+      carry.flashCounter += 0.25f;
     }
     if (LineBegins(line, "texture")) {
       char textureName[ArchiveFile::LineBufferSize] = {};
       ReadWordAfter(line, "texture", textureName, sizeof textureName);
-      sphere->SetTexture(textureName);
+      sphere->SetTexture(load.scene.textures, textureName);
       sphere->hasTexture = true;
-      SphereLastTga = sphere->tga;
+      carry.lastTga = sphere->tga;
     }
     if (LineBegins(line, "rotation")) {
       Vec3& a = sphere->spinAxis;
@@ -158,7 +138,7 @@ void ReadSphereBlock(ObjectList& list) {
     if (LineBegins(line, "parent")) {
       char parentName[ArchiveFile::LineBufferSize] = {};
       ReadWordAfter(line, "parent", parentName, sizeof parentName);
-      sphere->parent = list.FindByName(parentName);
+      sphere->parent = load.list.FindByName(parentName);
     }
   }
 
@@ -166,7 +146,7 @@ void ReadSphereBlock(ObjectList& list) {
   if (!sphere->parent)
     sphere->sys = false;
   sphere->satelliteOffset = sphere->anchor;
-  list.PushBack(sphere);
+  load.Add(std::move(sphere));
 }
 
 void SphereObject::Update(double elapsed) {
@@ -219,12 +199,12 @@ void SphereObject::Update(double elapsed) {
     flashPeriod = 0.5f;
     if (rnd) {
       flashTime = 0.0f;
-      flashPeriod = flashOn ? 0.4f + 0.4f * Random01() : 0.1f + 0.1f * Random01();
+      flashPeriod = flashOn ? 0.4f + 0.4f * RandUnit() : 0.1f + 0.1f * RandUnit();
     }
     if (flashOn) {
-      flashOffsetU = Random01();
-      flashOffsetV = Random01();
-      flashAngle = 180.0f * Random01();
+      flashOffsetU = RandUnit();
+      flashOffsetV = RandUnit();
+      flashAngle = 180.0f * RandUnit();
     }
   }
 }
@@ -320,7 +300,7 @@ void SphereObject::Render(const Camera& camera) {
     glBlendFunc(GL_SRC_ALPHA, tga ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
     float a;
     if (rnd)
-      a = flashOn ? 0.3f + 0.7f * Random01() : 0.0f;
+      a = flashOn ? 0.3f + 0.7f * RandUnit() : 0.0f;
     else
       a = flashOn ? flashTime / flashPeriod : 1.0f - flashTime / flashPeriod;
     glColor4f(1.0f, 1.0f, 1.0f, a);
@@ -370,7 +350,7 @@ void SphereObject::Render(const Camera& camera) {
     glMatrixMode(GL_MODELVIEW);
     glCallList(geometry);
     glEnable(GL_DEPTH_TEST);
-    TextureMatrixIdentity();
+    ResetTextureMatrix();
     glEnable(GL_LIGHTING);
   } else {
     glCallList(geometry);
@@ -396,7 +376,7 @@ void SphereObject::Render(const Camera& camera) {
     glEnable(GL_DEPTH_TEST);
     glCullFace(GL_BACK);
   }
-  TextureMatrixIdentity();
+  ResetTextureMatrix();
   glEnable(GL_LIGHTING);
   if (atmo || flash)
     glDepthMask(GL_TRUE);

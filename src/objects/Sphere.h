@@ -54,10 +54,3 @@ public:
   // the parent sits on the y axis, where its orbit plane is undefined.
   Vec3 satelliteOffset{0.0f, 0.0f, 0.0f};
 };
-
-// Carried from one sphere block to the next within an object file; reset by
-// LoadObjectFile at the start of every file.
-extern float SphereMoonCounter;
-extern float SphereFlashCounter;
-extern bool SphereLastTga;
-void ResetSphereGlobals();

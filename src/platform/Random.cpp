@@ -1,12 +1,12 @@
 #include "platform/Random.h"
 
-namespace {
-uint32_t randState = 1;
-}
+RandomStreamRecord RandomStream;
 
-void SRand(uint32_t seed) { randState = seed; }
+void SRand(uint32_t seed) { RandomStream.state = seed; }
 
 int Rand() {
-  randState = randState * 214013u + 2531011u;
-  return static_cast<int>((randState >> 16) & 0x7fff);
+  RandomStream.state = RandomStream.state * 214013u + 2531011u;
+  return static_cast<int>((RandomStream.state >> 16) & 0x7fff);
 }
+
+float RandUnit() { return static_cast<float>(Rand()) / static_cast<float>(RandMax); }

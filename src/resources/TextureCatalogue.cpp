@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstring>
 
-TextureCatalogue Textures;
-
 namespace {
 
 enum class TextureFormat { None, Jpeg, Tga };
@@ -139,8 +137,6 @@ TextureEntry* TextureCatalogue::Find(const char* path) const {
       return entry;
   return nullptr;
 }
-
-TextureEntry* FindTexture(const char* path) { return Textures.Find(path); }
 
 uint32_t UploadImage(int components, uint32_t format, int width, int height,
                      const uint8_t* pixels) {

@@ -71,13 +71,6 @@ public:
   TextureBudget budget;
 };
 
-// The process-wide catalogue the shell fills from "texture.txt".
-extern TextureCatalogue Textures;
-
-// Textures.Find: the first entry of the global catalogue whose path equals
-// `path` (a full member path such as "textures\sun.jpg"), or null.
-TextureEntry* FindTexture(const char* path);
-
 // Reads the script member `memberName` and appends one entry per file line.
 // A line that begins with "END_TEXT" ends the list, and so does the member's
 // last line. A line without a word, or whose first word is longer than

@@ -1,16 +1,14 @@
 #include "scene/Environment.h"
 
 #include "resources/ArchiveFile.h"
-#include "scene/ObjectFile.h"
-#include "scene/SceneObject.h"
-
-EnvironmentList Environments;
+#include "resources/BlockLines.h"
+#include "scene/Scene.h"
 
 Environment* FindEnvironment(const EnvironmentList& list, const char* name) {
   return FindNamed(list, name);
 }
 
-void LoadEnvironments(EnvironmentList& list, const char* member) {
+void LoadEnvironments(SceneRecord& scene, ObjectKindTable kinds, const char* member) {
   ArchiveFile file;
   file.Open(member);
   char line[ArchiveFile::LineBufferSize];
@@ -24,7 +22,7 @@ void LoadEnvironments(EnvironmentList& list, const char* member) {
         break;
       continue;
     }
-    Environment* environment = new Environment;
+    auto environment = std::make_unique<Environment>();
     ReadWordAfter(line, "env", environment->name, sizeof environment->name);
 
     // Inside the block: up to the first line that begins with "end".
@@ -33,12 +31,12 @@ void LoadEnvironments(EnvironmentList& list, const char* member) {
       char objectFile[100];
       if (LineBegins(line, "firstpass") &&
           ReadWordAfter(line, "firstpass", objectFile, sizeof objectFile))
-        LoadObjectFile(environment->firstPass, objectFile);
+        LoadObjectFile(scene, kinds, environment->firstPass, objectFile);
       if (LineBegins(line, "postpass") &&
           ReadWordAfter(line, "postpass", objectFile, sizeof objectFile))
-        LoadObjectFile(environment->postPass, objectFile);
+        LoadObjectFile(scene, kinds, environment->postPass, objectFile);
     }
-    list.push_back(environment);
+    scene.environments.push_back(std::move(environment));
   }
   file.Close();
 }

@@ -2,8 +2,10 @@
 // around a world's own objects (first pass before, post pass after).
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <vector>
 
+#include "scene/ObjectFile.h"
 #include "scene/ObjectList.h"
 
 class Environment {
@@ -17,16 +19,13 @@ public:
   ObjectList postPass;
 };
 
-using EnvironmentList = std::vector<Environment*>;
-
-// All environments of "env.txt", in the order of the file; never freed.
-extern EnvironmentList Environments;
+using EnvironmentList = std::vector<std::unique_ptr<Environment>>;
 
 // Reads the member (the saver passes "env.txt") and appends one environment
-// per "env" ... "end" block, loading the object files its "firstpass" and
-// "postpass" lines name. Reading ends at "ENV_END" between blocks or at the
-// end of the member.
-void LoadEnvironments(EnvironmentList& list, const char* member);
+// per "env" ... "end" block to scene.environments, loading the object files
+// its "firstpass" and "postpass" lines name with the given kinds. Reading ends
+// at "ENV_END" between blocks or at the end of the member.
+void LoadEnvironments(SceneRecord& scene, ObjectKindTable kinds, const char* member);
 
 // First environment whose name equals the given one exactly; null if none.
 Environment* FindEnvironment(const EnvironmentList& list, const char* name);

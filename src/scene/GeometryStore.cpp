@@ -9,8 +9,6 @@
 #include "platform/Random.h"
 #include "resources/ArchiveFile.h"
 
-GeometryStoreRecord GeometryStore;
-
 namespace {
 
 // How many elements of elementSize bytes the member can still back from the
@@ -89,16 +87,6 @@ void CompileRing(uint32_t displayList) {
 
 } // namespace
 
-bool DatMesh::TriangleValid(size_t t) const {
-  for (size_t c = 0; c < 3; ++c) {
-    if (cornerVertex[3 * t + c] >= VerticesHeld())
-      return false;
-    if (3 * t + c >= cornerTexCoord.size() || cornerTexCoord[3 * t + c] >= TexCoordsHeld())
-      return false;
-  }
-  return true;
-}
-
 void ReadDatMesh(ArchiveFile& file, bool roughen, DatMesh& mesh) {
   mesh = DatMesh();
   file.ReadChecked(&mesh.vertexCount, 4);
@@ -113,7 +101,7 @@ void ReadDatMesh(ArchiveFile& file, bool roughen, DatMesh& mesh) {
     if (roughen) {
       Vec3 v(p[0], p[1], p[2]);
       Vec3 axis = RandomDirection();
-      float degrees = static_cast<float>(Rand()) / 32767.0f * 2.6f;
+      float degrees = RandUnit() * 2.6f;
       RotateAboutAxis(v, axis, degrees);
       p[0] = v.x;
       p[1] = v.y;
@@ -157,27 +145,27 @@ uint32_t LoadDatMesh(const char* member, bool roughen) {
   return displayList;
 }
 
-void BuildShellLists(const char* member) {
+void BuildShellLists(GeometryStoreRecord& store, const char* member) {
   ArchiveFile file;
   file.Open(member);
-  GeometryStore.atmosphereList = glGenLists(1);
-  GeometryStore.scatterList = glGenLists(1);
-  if (GeometryStore.atmosphereList == 0)
+  store.atmosphereList = glGenLists(1);
+  store.scatterList = glGenLists(1);
+  if (store.atmosphereList == 0)
     return;
   DatMesh mesh;
   ReadDatMesh(file, false, mesh);
   file.Close();
-  CompileMesh(GeometryStore.atmosphereList, mesh, CornerAlpha::Atmosphere);
-  if (GeometryStore.scatterList)
-    CompileMesh(GeometryStore.scatterList, mesh, CornerAlpha::Scatter);
-  GeometryStore.ringList = glGenLists(1);
-  if (GeometryStore.ringList)
-    CompileRing(GeometryStore.ringList);
+  CompileMesh(store.atmosphereList, mesh, CornerAlpha::Atmosphere);
+  if (store.scatterList)
+    CompileMesh(store.scatterList, mesh, CornerAlpha::Scatter);
+  store.ringList = glGenLists(1);
+  if (store.ringList)
+    CompileRing(store.ringList);
 }
 
-void LoadSharedGeometry() {
-  GeometryStore.envList = LoadDatMesh("meshes\\env.dat", false);
-  GeometryStore.sphereList = LoadDatMesh("meshes\\sphere.dat", false);
-  GeometryStore.noisedSphereList = LoadDatMesh("meshes\\sphere.dat", true);
-  BuildShellLists("meshes\\sphere.dat");
+void LoadSharedGeometry(GeometryStoreRecord& store) {
+  store.envList = LoadDatMesh("meshes\\env.dat", false);
+  store.sphereList = LoadDatMesh("meshes\\sphere.dat", false);
+  store.noisedSphereList = LoadDatMesh("meshes\\sphere.dat", true);
+  BuildShellLists(store, "meshes\\sphere.dat");
 }

@@ -1,77 +1,59 @@
 #include "scene/ObjectFile.h"
 
-#include "objects/ObjectKinds.h"
-#include "objects/Sphere.h"
 #include "resources/ArchiveFile.h"
+#include "resources/BlockLines.h"
 #include "resources/LoadProgress.h"
 #include "resources/TextureCatalogue.h"
 #include "scene/GeometryStore.h"
 #include "scene/ObjectList.h"
+#include "scene/Scene.h"
 #include "scene/SceneObject.h"
 
-ArchiveFile ObjectFileHolder;
-
-// The loading screen's progress report (a no-op until the saver sets its sink).
-static void ReportProgress() { SendLoadProgress(); }
-
-bool BlockLines::FindBegin(char* line) {
-  for (;;) {
-    bool more = holder.ReadLine(line);
-    if (LineBegins(line, "begin"))
-      return true;
-    if (!more) {
-      done = true;
-      return false;
-    }
-  }
+void ObjectFileLoad::Add(std::unique_ptr<SceneObject> object) {
+  list.PushBack(object.get());
+  scene.objects.push_back(std::move(object));
 }
 
-bool BlockLines::Next(char* line) {
-  if (done)
-    return false;
-  bool more = holder.ReadLine(line);
-  if (!more || LineBegins(line, "end"))
-    done = true;
-  return true;
+void ReadObjectBlock(BlockReader read, ObjectFileLoad& load) {
+  BlockLines block(load.file);
+  if (block.FindBegin())
+    read(block, load);
 }
 
-void LoadObjectFile(ObjectList& list, const char* member) {
+namespace {
+
+const ObjectKind* KindOf(ObjectKindTable kinds, const char* line) {
+  for (const ObjectKind& kind : kinds)
+    if (LineBegins(line, kind.keyword))
+      return &kind;
+  return nullptr;
+}
+
+} // namespace
+
+void LoadObjectFile(SceneRecord& scene, ObjectKindTable kinds, ObjectList& list,
+                    const char* member) {
   if (LoadStopRequested())
     return;
-  ResetSphereGlobals();
-  ObjectFileHolder.Close();
-  ObjectFileHolder.Open(member);
+  ArchiveFile file;
+  file.Open(member);
+  ObjectFileLoad load(file, list, scene);
 
   char line[ArchiveFile::LineBufferSize];
   for (;;) {
-    bool more = ObjectFileHolder.ReadLine(line);
-    if (LineBegins(line, "sphere")) {
-      ReadSphereBlock(list);
-      ReportProgress();
-    } else if (LineBegins(line, "billboard")) {
-      ReadBillboardBlock(list);
-      ReportProgress();
-    } else if (LineBegins(line, "flare")) {
-      ReadFlareBlock(list);
-      ReportProgress();
-    } else if (LineBegins(line, "mesh")) {
-      ReadMeshBlock(list);
-      ReportProgress();
-    } else if (LineBegins(line, "flame")) {
-      ReadFlameBlock(list);
-      ReportProgress();
-    } else if (LineBegins(line, "ps")) {
-      ReadParticleSystemBlock(list);
-      ReportProgress();
+    bool more = file.ReadLine(line);
+    if (const ObjectKind* kind = KindOf(kinds, line)) {
+      ReadObjectBlock(kind->read, load);
+      SendLoadProgress();
     } else if (LineBegins(line, "ENDWORLD")) {
       break;
     } else if (LineBegins(line, "geometry")) {
-      char file[32];
-      if (ReadWordAfter(line, "geometry", file, sizeof file)) {
-        if (uint32_t displayList = LoadDatMesh(file, false))
-          GeometryStore.geometryList = displayList;
+      char mesh[32];
+      if (ReadWordAfter(line, "geometry", mesh, sizeof mesh)) {
+        if (uint32_t displayList = LoadDatMesh(mesh, false))
+          scene.geometry.geometryList = displayList;
       }
-      ReportProgress();
+      SendLoadProgress();
     }
     // "dir" and every other line: passed over.
 
@@ -81,5 +63,5 @@ void LoadObjectFile(ObjectList& list, const char* member) {
     if (!more || LoadStopRequested())
       break;
   }
-  ObjectFileHolder.Close();
+  file.Close();
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 class SceneObject;
@@ -24,11 +25,11 @@ private:
   std::vector<SceneObject*> items;
 };
 
-// The same lookup rule for any list of pointers to records with a char
-// array "name" (environments, worlds): first exact match, or null.
-template <typename T> T* FindNamed(const std::vector<T*>& list, const char* name) {
-  for (T* item : list)
+// The same lookup rule for any list of owned records with a char array
+// "name" (environments, worlds): first exact match, or null.
+template <typename T> T* FindNamed(const std::vector<std::unique_ptr<T>>& list, const char* name) {
+  for (const std::unique_ptr<T>& item : list)
     if (strcmp(item->name, name) == 0)
-      return item;
+      return item.get();
   return nullptr;
 }

@@ -1,6 +1,6 @@
 // The abstract scene object: what every kind (sphere, billboard,
-// flare, flame, mesh, particle system) shares. Objects are created with new by
-// their block readers and live until the process ends.
+// flare, flame, mesh, particle system) shares. Objects are made by their block
+// readers and owned by the scene they were loaded into (scene/Scene.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include "motion/Vec3.h"
 
 class Camera;
+class TextureCatalogue;
 
 class SceneObject {
 public:
@@ -27,7 +28,7 @@ public:
   // tga = name ends in lower-case "tga"; texture = the catalogue entry's GL
   // name for that full member path ("textures\x.jpg") when it is there, else
   // unchanged. The caller then sets hasTexture.
-  void SetTexture(const char* textureName);
+  void SetTexture(const TextureCatalogue& textures, const char* textureName);
 
   static constexpr size_t NameSize = 15; // at most 14 characters
 
@@ -41,22 +42,3 @@ public:
   bool visible = true;
   bool tga = false;
 };
-
-// --- Script helpers shared by the scene loaders and the block readers -------
-
-// Script keyword test: strncmp(keyword, line, strlen(keyword)) == 0.
-bool LineBegins(const char* line, const char* keyword);
-
-// Bounded copy: copies at most size - 1 characters of source and always ends
-// destination with a NUL (a longer word is cut at the field size).
-void CopyBounded(char* destination, size_t size, const char* source);
-
-// The bounded form of sscanf(line, "<keyword> %s", field): skips the keyword's
-// characters (the line is known to begin with it), then white space, then
-// copies the following word (up to the next white space) into field, cut at
-// size - 1 characters. Returns false (field unchanged) when there is no word.
-bool ReadWordAfter(const char* line, const char* keyword, char* field, size_t size);
-
-// "begin" lines of sphere and mesh blocks: when the line is
-// longer than "begin", the word after it becomes name; otherwise unchanged.
-void ReadBlockName(const char* line, char* name, size_t size);

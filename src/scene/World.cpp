@@ -1,14 +1,12 @@
 #include "scene/World.h"
 
 #include "resources/ArchiveFile.h"
-#include "scene/ObjectFile.h"
-#include "scene/SceneObject.h"
-
-WorldList Worlds;
+#include "resources/BlockLines.h"
+#include "scene/Scene.h"
 
 World* FindWorld(const WorldList& list, const char* name) { return FindNamed(list, name); }
 
-void LoadWorlds(WorldList& list, const EnvironmentList& environments, const char* member) {
+void LoadWorlds(SceneRecord& scene, ObjectKindTable kinds, const char* member) {
   ArchiveFile file;
   file.Open(member);
   char line[ArchiveFile::LineBufferSize];
@@ -22,7 +20,7 @@ void LoadWorlds(WorldList& list, const EnvironmentList& environments, const char
         break;
       continue;
     }
-    World* world = new World;
+    auto world = std::make_unique<World>();
     ReadWordAfter(line, "world", world->name, sizeof world->name);
 
     // Inside the block: up to the first line that begins with "end".
@@ -32,17 +30,17 @@ void LoadWorlds(WorldList& list, const EnvironmentList& environments, const char
       if (LineBegins(line, "env")) {
         Environment* environment = nullptr;
         if (ReadWordAfter(line, "env", word, sizeof word))
-          environment = FindEnvironment(environments, word);
+          environment = FindEnvironment(scene.environments, word);
         world->UseEnvironment(environment);
       }
       if (LineBegins(line, "objects") && ReadWordAfter(line, "objects", word, 100))
-        LoadObjectFile(world->objects, word);
+        LoadObjectFile(scene, kinds, world->objects, word);
       if (LineBegins(line, "system"))
         world->system = true;
       if (LineBegins(line, "scenedir"))
         ReadWordAfter(line, "scenedir", world->sceneDir, sizeof world->sceneDir);
     }
-    list.push_back(world);
+    scene.worlds.push_back(std::move(world));
   }
   file.Close();
 }

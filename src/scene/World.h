@@ -2,6 +2,7 @@
 // two lists of the environment it sits in.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "scene/Environment.h"
@@ -38,15 +39,13 @@ private:
   ObjectList noPostPass;
 };
 
-using WorldList = std::vector<World*>;
-
-// All worlds of "worlds.txt", in the order of the file; never freed.
-extern WorldList Worlds;
+using WorldList = std::vector<std::unique_ptr<World>>;
 
 // Reads the member (the saver passes "worlds.txt") and appends one world per
-// "world" ... "end" block, looking environments up in environments. Reading
+// "world" ... "end" block to scene.worlds, looking environments up in
+// scene.environments and loading object files with the given kinds. Reading
 // ends at "WORLD_END" between blocks or at the end of the member.
-void LoadWorlds(WorldList& list, const EnvironmentList& environments, const char* member);
+void LoadWorlds(SceneRecord& scene, ObjectKindTable kinds, const char* member);
 
 // First world whose name equals the given one exactly; null if none.
 World* FindWorld(const WorldList& list, const char* name);

@@ -8,10 +8,9 @@
 #include "resources/ArchiveFile.h"
 #include "resources/LoadProgress.h"
 #include "resources/TextureCatalogue.h"
-#include "scene/Environment.h"
-#include "scene/GeometryStore.h"
-#include "scene/SceneObject.h"
-#include "scene/World.h"
+#include "objects/DrawHelpers.h"
+#include "objects/ObjectKinds.h"
+#include "scene/Scene.h"
 #include "settings/Settings.h"
 #include "shell/DisplaySetup.h"
 #include "shell/SaverApp.h"
@@ -146,9 +145,7 @@ void DrawFrame() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   BeginOverlay();
   glLoadIdentity();
-  glMatrixMode(GL_TEXTURE);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
+  drawhelpers::ResetTextureMatrix();
   if (Settings.ShowFPS)
     DrawFps(run.framesPerSecond);
   EndOverlay();
@@ -209,18 +206,19 @@ void ReportLoadProgressToWindow() {
 }
 
 bool LoadSceneData(bool reportProgress) {
-  LoadTextureCatalogue(Textures, "texture.txt", reportProgress);
+  LoadedScene = {}; // a scene loaded before is freed: this one replaces it
+  LoadSceneTextures(LoadedScene, "texture.txt", reportProgress);
   if (LoadStopRequested())
     return false;
   BuildDigitGlyphs();
-  LoadSharedGeometry();
+  LoadSharedGeometry(LoadedScene.geometry);
   MainCamera.position = Vec3(0.0f, 0.0f, 1500.0f);
   MainCamera.look = Vec3(0.0f, 0.0f, -1.0f);
   MainCamera.up = Vec3(0.0f, 1.0f, 0.0f);
-  LoadEnvironments(Environments, "env.txt");
+  LoadEnvironments(LoadedScene, ObjectKinds, "env.txt");
   if (LoadStopRequested())
     return false;
-  LoadWorlds(Worlds, Environments, "worlds.txt");
+  LoadWorlds(LoadedScene, ObjectKinds, "worlds.txt");
   return !LoadStopRequested();
 }
 
@@ -243,8 +241,6 @@ void ShutdownSaver(SaverApp& app) {
   if (!Settings.DefGamma)
     RestoreGammaRamp();
   LoadProgress = LoadProgressHooks{};
-  Worlds.clear();
-  Environments.clear();
   SaverRunState& run = SaverRun;
   run.firstPassList.Clear();
   run.worldObjectList.Clear();
@@ -302,7 +298,7 @@ void RunSaver(SaverApp& app) {
   SRand(static_cast<uint32_t>(run.frameTimer.stamp));
   run.fpsTimer.Stamp();
   run.speedFactor = ComputeSpeedFactor(Settings.Speed);
-  run.currentWorld = FindWorld(Worlds, "world");
+  run.currentWorld = FindWorld(LoadedScene.worlds, "world");
   if (!run.currentWorld)
     fprintf(stderr, "nimbrel: no world named \"world\" in worlds.txt; showing black frames\n");
   CentreCursor();

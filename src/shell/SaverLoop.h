@@ -24,7 +24,8 @@ void DrawFrame();
 // (reporting progress when asked), the clock glyphs, the shared geometry, the
 // camera's starting pose, the environments and the worlds. Returns false when
 // a progress report asked to stop (LoadProgress.stopRequested): what was read
-// until then stays loaded, the rest is not read.
+// until then stays loaded, the rest is not read. Everything goes into
+// LoadedScene (scene/Scene.h), which is emptied first.
 bool LoadSceneData(bool reportProgress);
 // The saver's progress sink: redraws the loading screen through the rendering
 // window (LoadProgressMessage, sent synchronously), then asks the loaders to

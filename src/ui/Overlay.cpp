@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "resources/TextureCatalogue.h"
+#include "scene/Scene.h"
 #include "settings/Settings.h"
 
 #include <GL/gl.h>
@@ -15,7 +16,7 @@ void BeginOverlay() {
 }
 
 void BuildDigitGlyphs() {
-  TextureEntry* atlas = Textures.Find("textures\\c.jpg");
+  TextureEntry* atlas = LoadedScene.textures.Find("textures\\c.jpg");
   DigitGlyphs.atlasTexture = atlas ? atlas->textureName : 0;
   DigitGlyphs.firstList = glGenLists(GlyphCount);
   glBindTexture(GL_TEXTURE_2D, DigitGlyphs.atlasTexture);

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "objects/ObjectKinds.h"
 #include "objects/Sphere.h"
 #include "resources/ArchiveFile.h"
 #include "resources/JpegImage.h"
@@ -28,6 +29,7 @@
 #include "scene/Environment.h"
 #include "scene/GeometryStore.h"
 #include "scene/ObjectList.h"
+#include "scene/Scene.h"
 #include "scene/World.h"
 #include "support/GlTestContext.h"
 #include "support/TestArchive.h"
@@ -212,30 +214,32 @@ TEST(BundledScene, LoadsThroughTheLoadersWithNothingMissing) {
   s.Read();
   InDirectory here(DataDir);
 
-  LoadTextureCatalogue(Textures, "texture.txt", false);
-  ASSERT_EQ(Textures.Size(), s.textureFiles.size());
-  for (TextureEntry* e : Textures)
+  SceneRecord scene;
+  LoadSceneTextures(scene, "texture.txt", false);
+  ASSERT_EQ(scene.textures.Size(), s.textureFiles.size());
+  for (TextureEntry* e : scene.textures)
     EXPECT_NE(e->textureName, 0u) << e->path << " did not decode";
   for (const std::string& t : s.textureUses) {
-    TextureEntry* e = FindTexture(t.c_str());
+    TextureEntry* e = scene.textures.Find(t.c_str());
     ASSERT_NE(e, nullptr) << t;
     EXPECT_NE(e->textureName, 0u) << t;
   }
-  ASSERT_NE(FindTexture("textures\\c.jpg"), nullptr);
+  ASSERT_NE(scene.textures.Find("textures\\c.jpg"), nullptr);
 
-  LoadSharedGeometry();
-  EXPECT_NE(GeometryStore.envList, 0u);
-  EXPECT_NE(GeometryStore.sphereList, 0u);
-  EXPECT_NE(GeometryStore.noisedSphereList, 0u);
-  EXPECT_NE(GeometryStore.atmosphereList, 0u);
+  LoadSharedGeometry(scene.geometry);
+  EXPECT_NE(scene.geometry.envList, 0u);
+  EXPECT_NE(scene.geometry.sphereList, 0u);
+  EXPECT_NE(scene.geometry.noisedSphereList, 0u);
+  EXPECT_NE(scene.geometry.atmosphereList, 0u);
 
-  LoadEnvironments(Environments, "env.txt");
-  LoadWorlds(Worlds, Environments, "worlds.txt");
-  World* world = FindWorld(Worlds, "world");
+  LoadEnvironments(scene, ObjectKinds, "env.txt");
+  LoadWorlds(scene, ObjectKinds, "worlds.txt");
+  World* world = FindWorld(scene.worlds, "world");
   ASSERT_NE(world, nullptr);
   EXPECT_TRUE(world->system);
-  ASSERT_FALSE(Environments.empty());
-  EXPECT_EQ(world->firstPass, &Environments[0]->firstPass) << "the world sits in its environment";
+  ASSERT_FALSE(scene.environments.empty());
+  EXPECT_EQ(world->firstPass, &scene.environments[0]->firstPass)
+      << "the world sits in its environment";
   size_t loaded = world->firstPass->Size() + world->objects.Size() + world->postPass->Size();
   EXPECT_EQ(loaded, static_cast<size_t>(s.objectBlocks))
       << "every object block of every object file becomes one object";
@@ -261,10 +265,6 @@ TEST(BundledScene, LoadsThroughTheLoadersWithNothingMissing) {
   }
   EXPECT_GT(spheres, 10);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-
-  Worlds.clear();
-  Environments.clear();
-  Textures.Clear();
 }
 
 // The sphere shares its vertices (one per pole), so the roughened sphere

@@ -17,14 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!WriteFuzzArchive({{"meshes\\sphere.dat", bytes}, {"meshes\\env.dat", bytes}}))
     return 0;
 
-  GeometryStore = GeometryStoreRecord{};
-  LoadSharedGeometry();
-  for (uint32_t list :
-       {GeometryStore.envList, GeometryStore.sphereList, GeometryStore.noisedSphereList,
-        GeometryStore.atmosphereList, GeometryStore.scatterList, GeometryStore.ringList})
+  GeometryStoreRecord store;
+  LoadSharedGeometry(store);
+  for (uint32_t list : {store.envList, store.sphereList, store.noisedSphereList,
+                        store.atmosphereList, store.scatterList, store.ringList})
     if (list)
       glDeleteLists(list, 1);
-  GeometryStore = GeometryStoreRecord{};
 
   ArchiveFile file("fuzz", data, size);
   DatMesh mesh;

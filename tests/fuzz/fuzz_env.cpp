@@ -8,19 +8,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzWorkDir workDir;
   FuzzGlBegin(0);
   FuzzGlListScope lists;
-  ForgetFuzzGeometry();
   FuzzMembers members = SplitFuzzInput(data, size, {"env.txt", "a.txt", "b.txt"});
   if (!WriteFuzzArchive(members))
     return 0;
 
-  EnvironmentList environments;
-  LoadEnvironments(environments, "env.txt");
-  for (Environment* environment : environments)
-    FindEnvironment(environments, environment->name);
-  for (Environment* environment : environments) {
-    UpdateAndDelete(environment->firstPass);
-    UpdateAndDelete(environment->postPass);
-    delete environment;
+  SceneRecord scene;
+  LoadEnvironments(scene, ObjectKinds, "env.txt");
+  for (const auto& environment : scene.environments) {
+    FindEnvironment(scene.environments, environment->name);
+    UpdateAndDraw(environment->firstPass);
+    UpdateAndDraw(environment->postPass);
   }
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "resources/JpegImage.h"
 #include "resources/RarPack20.h"
 #include "resources/RarWriter.h"
+#include "scene/DatMesh.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::string;
@@ -57,15 +58,6 @@ static void SaveDict(const std::string& target, const std::vector<std::string>& 
 static void Put16(Bytes& b, unsigned v) {
   b += char(v & 0xff);
   b += char((v >> 8) & 0xff);
-}
-static void Put32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b += char((v >> (8 * i)) & 0xff);
-}
-static void PutFloat(Bytes& b, float f) {
-  uint32_t v;
-  memcpy(&v, &f, 4);
-  Put32(b, v);
 }
 
 // --- TGA ---------------------------------------------------------------------
@@ -189,27 +181,23 @@ static Bytes DatMeshBytes(bool badIndex) {
   const float v[4][3] = {{0, 0, 1}, {1, 0, -1}, {-1, 1, -1}, {-1, -1, -1}};
   const uint32_t tri[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}};
   const float uv[3][2] = {{0, 0}, {1, 0}, {0.5f, 1}};
-  Bytes b;
-  Put32(b, 4);
-  Put32(b, 4);
-  Put32(b, 3);
+  DatMesh mesh;
   for (auto& p : v)
-    for (float f : p)
-      PutFloat(b, f);
-  for (auto& t : tri)
-    for (uint32_t i : t)
-      Put32(b, badIndex && i == 3 ? 77 : i);
-  for (int t = 0; t < 4; ++t)
-    for (int c = 0; c < 3; ++c)
-      Put32(b, c);
-  for (auto& p : uv)
-    for (float f : p)
-      PutFloat(b, f);
-  for (int t = 0; t < 4; ++t)
-    for (int c = 0; c < 3; ++c)
+    mesh.AddVertex(p[0], p[1], p[2]);
+  for (auto& t : uv)
+    mesh.AddTexCoord(t[0], t[1]);
+  for (auto& t : tri) {
+    uint32_t corners[3], texCoords[3] = {0, 1, 2};
+    float normals[9];
+    for (int c = 0; c < 3; ++c) {
+      corners[c] = badIndex && t[c] == 3 ? 77 : t[c];
       for (int k = 0; k < 3; ++k)
-        PutFloat(b, v[tri[t][c]][k]);
-  return b;
+        normals[3 * c + k] = v[t[c]][k];
+    }
+    mesh.AddTriangle(corners, texCoords, normals);
+  }
+  std::vector<uint8_t> bytes = WriteDatMesh(mesh);
+  return Bytes(bytes.begin(), bytes.end());
 }
 
 // --- scripts -----------------------------------------------------------------

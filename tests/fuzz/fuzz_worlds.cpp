@@ -2,6 +2,7 @@
 // files their "objects" lines load. Input: worlds.txt, then (after a "----"
 // line) the member "a.txt". Two environments, "space" and "nebula", exist.
 #include <cstring>
+#include <memory>
 
 #include "FuzzScene.h"
 #include "FuzzSupport.h"
@@ -10,25 +11,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzWorkDir workDir;
   FuzzGlBegin(0);
   FuzzGlListScope lists;
-  ForgetFuzzGeometry();
-  static Environment space, nebula;
-  static EnvironmentList environments;
-  if (environments.empty()) {
-    strcpy(space.name, "space");
-    strcpy(nebula.name, "nebula");
-    environments = {&space, &nebula};
-  }
   FuzzMembers members = SplitFuzzInput(data, size, {"worlds.txt", "a.txt"});
   if (!WriteFuzzArchive(members))
     return 0;
 
-  WorldList worlds;
-  LoadWorlds(worlds, environments, "worlds.txt");
-  for (World* world : worlds)
-    FindWorld(worlds, world->name);
-  for (World* world : worlds) {
-    UpdateAndDelete(world->objects);
-    delete world;
+  SceneRecord scene;
+  for (const char* name : {"space", "nebula"}) {
+    auto environment = std::make_unique<Environment>();
+    strcpy(environment->name, name);
+    scene.environments.push_back(std::move(environment));
+  }
+  LoadWorlds(scene, ObjectKinds, "worlds.txt");
+  for (const auto& world : scene.worlds) {
+    FindWorld(scene.worlds, world->name);
+    UpdateAndDraw(world->objects);
   }
   return 0;
 }

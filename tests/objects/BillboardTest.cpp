@@ -121,10 +121,10 @@ TEST(BillboardReading, ParentIsAnEarlierNamedObjectOfTheList) {
 }
 
 TEST(BillboardReading, ConsumesTheBlockUpToItsEnd) {
-  HeldBlocks held("billboard\nnote\nbegin\nsize 2\nend\nflare\n");
-  ASSERT_TRUE(held.Ok());
   ObjectList list;
-  ReadBillboardBlock(list);
+  HeldBlocks held("billboard\nnote\nbegin\nsize 2\nend\nflare\n", list);
+  ASSERT_TRUE(held.Ok());
+  held.Read(ReadBillboardBlock);
   ASSERT_EQ(list.Size(), 1u);
   EXPECT_EQ(static_cast<BillboardObject*>(list[0])->size, 2.0f);
   EXPECT_EQ(held.NextLine(), "flare");
@@ -187,7 +187,7 @@ protected:
       GTEST_SKIP() << "no offscreen OpenGL context on this machine";
     white = MakeTexture("textures\\white.jpg", 255, 255, 255);
   }
-  void TearDown() override { Textures.Clear(); }
+  void TearDown() override { LoadedScene.textures.Clear(); }
 
   BillboardObject* Read(const std::string& body) {
     return ReadBillboard(list, "texture textures\\white.jpg\nrotation 0 0\n" + body);

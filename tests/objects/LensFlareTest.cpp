@@ -28,7 +28,7 @@ protected:
   }
   void TearDown() override {
     Settings.Width = saved;
-    Textures.Clear();
+    LoadedScene.textures.Clear();
   }
   uint32_t saved = 0;
 };
@@ -117,8 +117,8 @@ TEST_F(FlareReading, LensTexturesComeFromTheCatalogue) {
   auto* c = new TextureEntry;
   snprintf(c->path, sizeof c->path, "textures\\c.jpg");
   c->textureName = 43;
-  Textures.PushBack(a);
-  Textures.PushBack(c);
+  LoadedScene.textures.PushBack(a);
+  LoadedScene.textures.PushBack(c);
   ObjectList list;
   FlareObject* f = ReadFlare(list, "lenseffect\n\tsize 5\n\ttexture textures\\a.jpg\n"
                                    "\ttexture textures\\missing.jpg\n\ttexture textures\\c.jpg\n");
@@ -130,10 +130,11 @@ TEST_F(FlareReading, LensTexturesComeFromTheCatalogue) {
 }
 
 TEST_F(FlareReading, AnEndAmongTheLensLinesClosesTheBlock) {
-  HeldBlocks held("flare\nbegin\nlenseffect\n\tsize 1\n\ttexture x\n\ttexture y\nend\nmesh\n");
-  ASSERT_TRUE(held.Ok());
   ObjectList list;
-  ReadFlareBlock(list);
+  HeldBlocks held("flare\nbegin\nlenseffect\n\tsize 1\n\ttexture x\n\ttexture y\nend\nmesh\n",
+                  list);
+  ASSERT_TRUE(held.Ok());
+  held.Read(ReadFlareBlock);
   ASSERT_EQ(list.Size(), 1u);
   EXPECT_EQ(held.NextLine(), "mesh");
 }
@@ -231,7 +232,7 @@ protected:
       GTEST_SKIP() << "no offscreen OpenGL context on this machine";
     MakeTexture("textures\\white.jpg", 255, 255, 255);
   }
-  void TearDown() override { Textures.Clear(); }
+  void TearDown() override { LoadedScene.textures.Clear(); }
 
   FlareObject* Read(const std::string& body) {
     return ReadFlare(list, "texture textures\\white.jpg\nrotation 0 0\n" + body);
@@ -291,10 +292,10 @@ TEST_F(FlareRender, FadesInWhileSeenAndOutBehindAPlanet) {
 }
 
 TEST_F(FlareRender, AnOccluderSphereDrawnEarlierHidesIt) {
-  GeometryStoreRecord saved = GeometryStore;
+  GeometryStoreRecord saved = LoadedScene.geometry;
   GLUquadric* quadric = gluNewQuadric();
-  GeometryStore.sphereList = glGenLists(1);
-  glNewList(GeometryStore.sphereList, GL_COMPILE);
+  LoadedScene.geometry.sphereList = glGenLists(1);
+  glNewList(LoadedScene.geometry.sphereList, GL_COMPILE);
   gluSphere(quadric, 1.0, 24, 12);
   glEndList();
   gluDeleteQuadric(quadric);
@@ -316,7 +317,7 @@ TEST_F(FlareRender, AnOccluderSphereDrawnEarlierHidesIt) {
   planet->Render(frame.camera);
   f->Render(frame.camera);
   EXPECT_TRUE(f->unoccluded);
-  GeometryStore = saved;
+  LoadedScene.geometry = saved;
 }
 
 TEST_F(FlareRender, BehindTheViewerOrOutsideTheWindowIsHidden) {

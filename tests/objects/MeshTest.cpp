@@ -21,16 +21,16 @@ struct KeywordCase {
 class MeshReading : public ::testing::Test {
 protected:
   void SetUp() override {
-    saved = GeometryStore;
-    GeometryStore.geometryList = 77;
+    saved = LoadedScene.geometry;
+    LoadedScene.geometry.geometryList = 77;
     auto* entry = new TextureEntry;
     snprintf(entry->path, sizeof entry->path, "textures\\hull.jpg");
     entry->textureName = 9;
-    Textures.PushBack(entry);
+    LoadedScene.textures.PushBack(entry);
   }
   void TearDown() override {
-    GeometryStore = saved;
-    Textures.Clear();
+    LoadedScene.geometry = saved;
+    LoadedScene.textures.Clear();
   }
   GeometryStoreRecord saved;
 };
@@ -115,10 +115,10 @@ TEST_F(MeshReading, NameFromTheBeginLineAndParentsFindIt) {
 }
 
 TEST_F(MeshReading, MaterialLinesReachingTheEndOfTheMemberStop) {
-  HeldBlocks held("mesh\nbegin\nmaterial\n\tmetal\n");
-  ASSERT_TRUE(held.Ok());
   ObjectList list;
-  ReadMeshBlock(list);
+  HeldBlocks held("mesh\nbegin\nmaterial\n\tmetal\n", list);
+  ASSERT_TRUE(held.Ok());
+  held.Read(ReadMeshBlock);
   ASSERT_EQ(list.Size(), 1u);
   EXPECT_TRUE(static_cast<MeshObject*>(list[0])->metal);
   EXPECT_EQ(held.NextLine(), "");
@@ -129,7 +129,7 @@ protected:
   void SetUp() override {
     if (!frame.gl.ok())
       GTEST_SKIP() << "no offscreen OpenGL context on this machine";
-    saved = GeometryStore;
+    saved = LoadedScene.geometry;
     // Three markers on the local axes, 20 units out: red on y, green on z,
     // blue on x.
     markers = glGenLists(2);
@@ -158,12 +158,12 @@ protected:
     glEndList();
   }
   void TearDown() override {
-    GeometryStore = saved;
-    Textures.Clear();
+    LoadedScene.geometry = saved;
+    LoadedScene.textures.Clear();
   }
 
   MeshObject* Read(uint32_t displayList, const std::string& body) {
-    GeometryStore.geometryList = displayList;
+    LoadedScene.geometry.geometryList = displayList;
     return ReadMesh(list, body);
   }
   // The colour channel (0 red, 1 green, 2 blue) that dominates around (x, y).

@@ -1,6 +1,7 @@
 // Helpers of the object-kind tests: object blocks read from a temporary
-// data.sdd through the object-file holder, and a frame on an offscreen GL
-// context set up the way the frame driver leaves it for the objects.
+// data.sdd the way the object-file loader reads them, and a frame on an
+// offscreen GL context set up the way the frame driver leaves it for the
+// objects.
 #pragma once
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -13,49 +14,65 @@
 #include "objects/ObjectKinds.h"
 #include "resources/ArchiveFile.h"
 #include "resources/TextureCatalogue.h"
+#include "scene/ObjectFile.h"
 #include "scene/ObjectList.h"
+#include "scene/Scene.h"
 #include "scene/SceneObject.h"
 #include "settings/Settings.h"
 #include "support/GlTestContext.h"
 #include "support/TestArchive.h"
 
-// Reads object blocks from the member "objects.txt" of a fresh archive,
-// calling one block reader per block the way the object-file loader does
-// after it has read the kind line.
+// Reads object blocks from the member "objects.txt" of a fresh archive into
+// list, the way the object-file loader does after it has read each kind
+// line: one loading context for the whole member, LoadedScene the owner of
+// what is made (every test starts with an empty LoadedScene: see
+// FreshScene.cpp).
 class HeldBlocks {
 public:
-  explicit HeldBlocks(const std::string& text) : dir({{"objects.txt", text}}) {
-    ObjectFileHolder.Close();
-    opened = dir.Ok() && ObjectFileHolder.Open("objects.txt");
+  HeldBlocks(const std::string& text, ObjectList& list)
+      : dir({{"objects.txt", text}}), load(file, list, LoadedScene) {
+    opened = dir.Ok() && file.Open("objects.txt");
   }
-  ~HeldBlocks() { ObjectFileHolder.Close(); }
   bool Ok() const { return opened; }
 
-  // The next line of the holder (what the loader would read next).
+  // Reads the next block with the reader (ReadObjectBlock: up to its "begin"
+  // line, then the reader).
+  void Read(BlockReader reader) { ReadObjectBlock(reader, load); }
+
+  // The next line of the member (what the loader would read next).
   std::string NextLine() {
     char line[ArchiveFile::LineBufferSize];
-    ObjectFileHolder.ReadLine(line);
+    file.ReadLine(line);
     return line;
   }
 
 private:
   TestArchiveDir dir;
+  ArchiveFile file;
+  ObjectFileLoad load;
   bool opened = false;
 };
 
 // Reads one block with reader and returns the object it appended to list
 // (null when it appended none).
-template <typename T>
-T* ReadOne(void (*reader)(ObjectList&), ObjectList& list, const std::string& text) {
-  HeldBlocks held(text);
+template <typename T> T* ReadOne(BlockReader reader, ObjectList& list, const std::string& text) {
+  HeldBlocks held(text, list);
   EXPECT_TRUE(held.Ok());
   size_t before = list.Size();
-  reader(list);
+  held.Read(reader);
   return list.Size() > before ? static_cast<T*>(list[list.Size() - 1]) : nullptr;
 }
 
-// A 1 x 1 texture of the given colour, also listed in the texture catalogue
-// under path (so "texture" lines find it).
+// Loads the text as the object file "objects.txt" of a fresh archive into
+// list with the object-file loader and every kind.
+inline void LoadObjects(ObjectList& list, const std::string& text) {
+  TestArchiveDir dir({{"objects.txt", text}});
+  ASSERT_TRUE(dir.Ok());
+  LoadObjectFile(LoadedScene, ObjectKinds, list, "objects.txt");
+}
+
+// A 1 x 1 texture of the given colour, also listed in LoadedScene's texture
+// catalogue under path (so "texture" lines find it).
 inline uint32_t MakeTexture(const char* path, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
   GLuint name = 0;
   glGenTextures(1, &name);
@@ -65,10 +82,11 @@ inline uint32_t MakeTexture(const char* path, uint8_t r, uint8_t g, uint8_t b, u
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   glBindTexture(GL_TEXTURE_2D, 0);
-  auto* entry = new TextureEntry; // entries live until the program ends
+  auto* entry = new TextureEntry;
   snprintf(entry->path, sizeof entry->path, "%s", path);
   entry->textureName = name;
-  Textures.PushBack(entry);
+  LoadedScene.textureEntries.emplace_back(entry);
+  LoadedScene.textures.PushBack(entry);
   return name;
 }
 

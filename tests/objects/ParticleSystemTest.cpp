@@ -3,9 +3,12 @@
 #include <cmath>
 #include <functional>
 
+#include "objects/ObjectKinds.h"
 #include "objects/ObjectTestUtil.h"
 #include "objects/ParticleSystem.h"
 #include "platform/Random.h"
+#include "scene/ObjectFile.h"
+#include "scene/Scene.h"
 
 namespace {
 
@@ -16,7 +19,7 @@ ParticleSystemObject* ReadSystem(ObjectList& list, const std::string& body) {
                                        "ps\nbegin\n" + body + "end\n");
 }
 
-float Unit() { return static_cast<float>(Rand()) / 32767.0f; }
+float Unit() { return RandUnit(); }
 
 struct KeywordCase {
   const char* body;
@@ -78,6 +81,54 @@ TEST(ParticleReading, Keywords) {
     ASSERT_NE(p, nullptr);
     c.check(*p);
   }
+}
+
+// All systems of a scene share one budget: 300 blocks asking for 100000
+// particles each (a few bytes packed, gigabytes unchecked) load the first two
+// in full and the rest empty.
+TEST(ParticleBudget, AllSystemsTogetherStayWithinIt) {
+  std::string text;
+  for (int i = 0; i < 300; ++i)
+    text += "ps\nbegin\nline\ndens 100000\nend\n";
+  TestArchiveDir dir({{"objects.txt", text}});
+  ASSERT_TRUE(dir.Ok());
+  SceneRecord scene;
+  ObjectList list;
+  LoadObjectFile(scene, ObjectKinds, list, "objects.txt");
+  ASSERT_EQ(list.Size(), 300u);
+  size_t total = 0;
+  for (SceneObject* object : list) {
+    auto* p = static_cast<ParticleSystemObject*>(object);
+    ASSERT_EQ(p->particlePos.size(), size_t(p->count));
+    total += p->particlePos.size();
+  }
+  EXPECT_EQ(total, size_t(ParticleSystemObject::ParticleBudget));
+  EXPECT_EQ(scene.particles, ParticleSystemObject::ParticleBudget);
+  EXPECT_EQ(static_cast<ParticleSystemObject*>(list[1])->count, 100000);
+  EXPECT_EQ(static_cast<ParticleSystemObject*>(list[2])->count, 0);
+}
+
+// A later "dens" line gives the system's particles back before it asks again;
+// a count past the range of int is read as the largest, then cut.
+TEST(ParticleBudget, ReplacedParticlesReturnAndHugeCountsAreCut) {
+  TestArchiveDir dir({{"objects.txt", "ps\nbegin\ndens 100000\ndens 5\nend\n"
+                                      "ps\nbegin\ndens 99999999999999999999\nend\n"
+                                      "ps\nbegin\ndens 100000\nend\n"
+                                      "ps\nbegin\ndens 100000\ndens -1\nend\n"}});
+  ASSERT_TRUE(dir.Ok());
+  SceneRecord scene;
+  ObjectList list;
+  LoadObjectFile(scene, ObjectKinds, list, "objects.txt");
+  ASSERT_EQ(list.Size(), 4u);
+  const size_t counts[] = {5, ParticleSystemObject::MaxParticles, 99995, 0};
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(static_cast<ParticleSystemObject*>(list[i])->particlePos.size(), counts[i]) << i;
+  EXPECT_EQ(scene.particles, 200000u);
+
+  uint32_t held = ParticleSystemObject::ParticleBudget;
+  EXPECT_EQ(GrantParticles(held, 10, 0), 0) << "nothing left";
+  EXPECT_EQ(GrantParticles(held, 10, 4), 4) << "only what the system gives back";
+  EXPECT_EQ(held, ParticleSystemObject::ParticleBudget);
 }
 
 TEST(ParticleDensity, ScattersTheParticlesOnASphereMovingAlongMinusZ) {
@@ -281,7 +332,7 @@ protected:
     MakeTexture("textures\\spark.jpg", 255, 255, 255);
     SRand(8);
   }
-  void TearDown() override { Textures.Clear(); }
+  void TearDown() override { LoadedScene.textures.Clear(); }
 
   ParticleSystemObject* Read(const std::string& body) {
     return ReadSystem(list, "texture textures\\spark.jpg\n" + body);

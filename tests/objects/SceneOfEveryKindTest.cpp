@@ -12,6 +12,7 @@
 #include "objects/ObjectTestUtil.h"
 #include "objects/ParticleSystem.h"
 #include "platform/Random.h"
+#include "scene/DatMesh.h"
 #include "scene/GeometryStore.h"
 #include "scene/ObjectFile.h"
 
@@ -20,30 +21,18 @@ namespace {
 // A square of half size 500 in the local y-z plane, facing local +x (so, with
 // the default axes, facing a viewer on world +z), as a .dat mesh.
 std::string SquareDat() {
-  std::string bytes;
-  auto u32 = [&](uint32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
-  auto f32 = [&](float v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
-  u32(4);
-  u32(2);
-  u32(4);
+  DatMesh m;
   const float corners[4][2] = {{-500, -500}, {500, -500}, {500, 500}, {-500, 500}};
-  for (auto& c : corners) {
-    f32(0);
-    f32(c[0]);
-    f32(c[1]);
-  }
-  for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
-    u32(i);
-  for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
-    u32(i);
+  for (auto& c : corners)
+    m.AddVertex(0, c[0], c[1]);
   for (float t : {0.f, 0.f, 1.f, 0.f, 1.f, 1.f, 0.f, 1.f})
-    f32(t);
-  for (int i = 0; i < 6; ++i) {
-    f32(1);
-    f32(0);
-    f32(0);
-  }
-  return bytes;
+    m.texCoords.push_back(t);
+  const float normals[9] = {1, 0, 0, 1, 0, 0, 1, 0, 0};
+  const uint32_t first[3] = {0, 1, 2}, second[3] = {0, 2, 3};
+  m.AddTriangle(first, first, normals);
+  m.AddTriangle(second, second, normals);
+  std::vector<uint8_t> bytes = WriteDatMesh(m);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 const char* const SceneText = "dir objects\n"
@@ -80,13 +69,13 @@ const char* const SceneText = "dir objects\n"
 TEST(SceneOfEveryKind, EachKindShowsInOneFrame) {
   TestFrame frame;
   REQUIRE_GL(frame.gl);
-  GeometryStoreRecord saved = GeometryStore;
+  GeometryStoreRecord saved = LoadedScene.geometry;
   MakeTexture("textures\\white.jpg", 255, 255, 255);
   TestArchiveDir dir({{"objects.txt", SceneText}, {"meshes\\square.dat", SquareDat()}});
   ASSERT_TRUE(dir.Ok());
   SRand(1);
   ObjectList list;
-  LoadObjectFile(list, "objects.txt");
+  LoadObjectFile(LoadedScene, ObjectKinds, list, "objects.txt");
   ASSERT_EQ(list.Size(), 5u);
   auto* mesh = dynamic_cast<MeshObject*>(list[0]);
   auto* billboard = dynamic_cast<BillboardObject*>(list[1]);
@@ -120,8 +109,8 @@ TEST(SceneOfEveryKind, EachKindShowsInOneFrame) {
     flame = std::max(flame, frame.Brightness(256, y));
   EXPECT_GT(flame, 300);
   EXPECT_EQ(frame.Brightness(256, 168), 0); // nothing placed there
-  GeometryStore = saved;
-  Textures.Clear();
+  LoadedScene.geometry = saved;
+  LoadedScene.textures.Clear();
 }
 
 } // namespace

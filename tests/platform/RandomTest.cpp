@@ -24,6 +24,17 @@ TEST(Random, StaysInRange) {
   }
 }
 
+// One draw scaled by one division: the float r / 32767 of the same draw.
+TEST(Random, UnitIsOneDrawOverRandMax) {
+  SRand(77);
+  int raw[2000];
+  for (int& r : raw)
+    r = Rand();
+  SRand(77);
+  for (int r : raw)
+    ASSERT_EQ(RandUnit(), static_cast<float>(r) / 32767.0f);
+}
+
 TEST(GlTestContext, ClearsAndReadsBack) {
   GlTestContext gl(64, 48);
   REQUIRE_GL(gl);

@@ -104,18 +104,18 @@ TEST_F(TextureCatalogueTest, LineGivesEntryUnderTexturesPath) {
   EXPECT_TRUE(messages.messages().empty());
 }
 
-TEST_F(TextureCatalogueTest, GlobalCatalogueAndFindTexture) {
+TEST_F(TextureCatalogueTest, LookupByFullMemberPath) {
   TestArchiveDir dir(TestMembers{{"texture.txt", "a.jpg\nEND_TEXT\n"},
                                  {"textures\\a.jpg", SolidJpeg(4, 4, 1, 2, 3)}});
   ASSERT_TRUE(dir.Ok());
-  Textures.Clear();
-  LoadTextureCatalogue(Textures, "texture.txt", false);
-  ASSERT_EQ(Textures.Size(), 1u);
-  EXPECT_EQ(FindTexture("textures\\a.jpg"), Textures[0]);
-  EXPECT_EQ(FindTexture("a.jpg"), nullptr);
-  delete Textures[0];
-  Textures.Clear();
-  EXPECT_EQ(FindTexture("textures\\a.jpg"), nullptr);
+  TextureCatalogue catalogue;
+  LoadTextureCatalogue(catalogue, "texture.txt", false);
+  ASSERT_EQ(catalogue.Size(), 1u);
+  EXPECT_EQ(catalogue.Find("textures\\a.jpg"), catalogue[0]);
+  EXPECT_EQ(catalogue.Find("a.jpg"), nullptr);
+  delete catalogue[0];
+  catalogue.Clear();
+  EXPECT_EQ(catalogue.Find("textures\\a.jpg"), nullptr);
 }
 
 TEST_F(TextureCatalogueTest, Endings) {

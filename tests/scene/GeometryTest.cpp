@@ -36,6 +36,33 @@ TEST(DatMesh, SingleTriangleOf132Bytes) {
   EXPECT_EQ(mesh.normals, (std::vector<float>{0, 0, 1, 0, 0.6f, 0.8f, 1, 0, 0}));
 }
 
+// The writer the generators use: what it writes reads back as it was, the
+// counts taken from the arrays; appending shifts the appended indices.
+TEST(DatMesh, WriterRoundTripsAndAppendShiftsIndices) {
+  DatMesh a;
+  a.AddVertex(0, 0, 0);
+  a.AddVertex(1, 0, 0);
+  a.AddVertex(0, 1, 0);
+  a.AddTexCoord(0.25f, 0.5f);
+  const uint32_t v[3] = {0, 1, 2}, t[3] = {0, 0, 0};
+  const float n[9] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+  a.AddTriangle(v, t, n);
+  DatMesh both = a;
+  both.Append(a);
+  std::string bytes = DatBytes(both);
+  ASSERT_EQ(bytes.size(), 12u + 12 * 6 + 60 * 2 + 8 * 2);
+  DatMesh read = Read(bytes);
+  EXPECT_EQ(read.vertexCount, 6u);
+  EXPECT_EQ(read.triangleCount, 2u);
+  EXPECT_EQ(read.texCoordCount, 2u);
+  EXPECT_EQ(read.vertices, both.vertices);
+  EXPECT_EQ(read.cornerVertex, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(read.cornerTexCoord, (std::vector<uint32_t>{0, 0, 0, 1, 1, 1}));
+  EXPECT_EQ(read.texCoords, both.texCoords);
+  EXPECT_EQ(read.normals, both.normals);
+  EXPECT_TRUE(read.TriangleValid(1));
+}
+
 TEST(DatMesh, OutOfRangeIndicesLeaveOnlyThatTriangleOut) {
   DatWriter w;
   w.U32s({3, 3, 2});
@@ -221,11 +248,11 @@ TEST(DatMeshGl, ShellListsTakeTheirAlphaFromX) {
     w.Floats({1, 0, 0});
   TestArchiveDir dir({{"meshes\\shells.dat", w.bytes}});
   ASSERT_TRUE(dir.Ok());
-  GeometryStoreRecord saved = GeometryStore;
-  BuildShellLists("meshes/shells.dat");
-  ASSERT_NE(GeometryStore.atmosphereList, 0u);
-  ASSERT_NE(GeometryStore.scatterList, 0u);
-  ASSERT_NE(GeometryStore.ringList, 0u);
+  GeometryStoreRecord store;
+  BuildShellLists(store, "meshes/shells.dat");
+  ASSERT_NE(store.atmosphereList, 0u);
+  ASSERT_NE(store.scatterList, 0u);
+  ASSERT_NE(store.ringList, 0u);
 
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
@@ -246,21 +273,20 @@ TEST(DatMeshGl, ShellListsTakeTheirAlphaFromX) {
     return std::array<int, 3>{ctx.Pixel(10, 15).r, ctx.Pixel(45, 15).r, ctx.Pixel(75, 15).r};
   };
   // Squares left to right: x = 0, 1, -1.
-  EXPECT_EQ(drawn(GeometryStore.atmosphereList), (std::array<int, 3>{0, 255, 255}));
-  EXPECT_EQ(drawn(GeometryStore.scatterList), (std::array<int, 3>{255, 255, 0}));
+  EXPECT_EQ(drawn(store.atmosphereList), (std::array<int, 3>{0, 255, 255}));
+  EXPECT_EQ(drawn(store.scatterList), (std::array<int, 3>{255, 255, 0}));
 
   // 45 pixels per unit across, 15 up.
   glLoadIdentity();
   glClear(GL_COLOR_BUFFER_BIT);
   glColor4f(1, 1, 1, 1);
-  glCallList(GeometryStore.ringList);
+  glCallList(store.ringList);
   EXPECT_EQ(ctx.Pixel(45, 15).r, 0);        // centre
   EXPECT_EQ(ctx.Pixel(45 + 18, 15).r, 0);   // radius 0.4, inside the hole
   EXPECT_EQ(ctx.Pixel(45 + 36, 15).r, 255); // radius 0.8
   EXPECT_EQ(ctx.Pixel(45 - 36, 15).r, 255);
   EXPECT_EQ(ctx.Pixel(45, 15 + 12).r, 255);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-  GeometryStore = saved;
 }
 
 } // namespace

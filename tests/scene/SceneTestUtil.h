@@ -1,5 +1,4 @@
-// Helpers of the scene tests: .dat mesh bytes and object files in a
-// temporary data.sdd.
+// Helpers of the scene tests: .dat mesh bytes, and in-memory members.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -7,8 +6,10 @@
 #include <vector>
 
 #include "resources/ArchiveFile.h"
+#include "scene/DatMesh.h"
 
-// Little-endian bytes of a .dat mesh.
+// Little-endian 32-bit values one after another, for .dat members that break
+// the format's rules (a well-formed mesh is written with DatBytes).
 class DatWriter {
 public:
   DatWriter& U32(uint32_t v) {
@@ -35,18 +36,27 @@ private:
   void Append(const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); }
 };
 
+// The .dat bytes of a mesh (WriteDatMesh as a string).
+inline std::string DatBytes(const DatMesh& mesh) {
+  std::vector<uint8_t> bytes = WriteDatMesh(mesh);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 // The single triangle: V = 3, F = 1, T = 3; vertices (0 0 0) (1 0 0) (0 1 0),
 // texture coordinates (0 0) (1 0) (0 1), corner normals (0 0 1) (0 0.6 0.8)
 // (1 0 0). 132 bytes.
 inline std::string SingleTriangleDat() {
-  DatWriter w;
-  w.U32s({3, 1, 3});
-  w.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
-  w.U32s({0, 1, 2});
-  w.U32s({0, 1, 2});
-  w.Floats({0, 0, 1, 0, 0, 1});
-  w.Floats({0, 0, 1, 0, 0.6f, 0.8f, 1, 0, 0});
-  return w.bytes;
+  DatMesh mesh;
+  mesh.AddVertex(0, 0, 0);
+  mesh.AddVertex(1, 0, 0);
+  mesh.AddVertex(0, 1, 0);
+  mesh.AddTexCoord(0, 0);
+  mesh.AddTexCoord(1, 0);
+  mesh.AddTexCoord(0, 1);
+  const uint32_t corners[3] = {0, 1, 2};
+  const float normals[9] = {0, 0, 1, 0, 0.6f, 0.8f, 1, 0, 0};
+  mesh.AddTriangle(corners, corners, normals);
+  return DatBytes(mesh);
 }
 
 // An ArchiveFile holding the given bytes as if a member had been opened.
@@ -54,19 +64,6 @@ class MemoryHolder {
 public:
   explicit MemoryHolder(const std::string& bytes) : file("memory", bytes.data(), bytes.size()) {}
   ArchiveFile file;
-};
-
-// Puts the text into the object-file holder, as if the loader had opened a
-// member holding it, for calling a block reader directly.
-class HeldObjectFile {
-public:
-  explicit HeldObjectFile(ArchiveFile& holder, const std::string& text) : holder(holder) {
-    holder.Hold("objects.txt", text.data(), text.size());
-  }
-  ~HeldObjectFile() { holder.Close(); }
-
-private:
-  ArchiveFile& holder;
 };
 
 #include <cmath>
@@ -104,21 +101,4 @@ inline DatMesh UnitSphereMesh(int slices = 24, int stacks = 12) {
   mesh.texCoordCount = uint32_t(mesh.texCoords.size() / 2);
   mesh.triangleCount = uint32_t(mesh.cornerVertex.size() / 3);
   return mesh;
-}
-
-// The .dat bytes of a mesh.
-inline std::string DatBytes(const DatMesh& mesh) {
-  DatWriter w;
-  w.U32(mesh.vertexCount).U32(mesh.triangleCount).U32(mesh.texCoordCount);
-  for (float v : mesh.vertices)
-    w.F32(v);
-  for (uint32_t i : mesh.cornerVertex)
-    w.U32(i);
-  for (uint32_t i : mesh.cornerTexCoord)
-    w.U32(i);
-  for (float v : mesh.texCoords)
-    w.F32(v);
-  for (float v : mesh.normals)
-    w.F32(v);
-  return w.bytes;
 }

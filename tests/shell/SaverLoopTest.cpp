@@ -9,8 +9,7 @@
 #include "resources/ImageTestHelpers.h"
 #include "resources/LoadProgress.h"
 #include "resources/TextureCatalogue.h"
-#include "scene/Environment.h"
-#include "scene/World.h"
+#include "scene/Scene.h"
 #include "shell/DisplaySetup.h"
 #include "shell/SaverApp.h"
 #include "shell/SaverLoop.h"
@@ -232,13 +231,7 @@ TestMembers LoadingScene() {
           {"a.txt", spheres(3)}};
 }
 
-void ForgetLoadedScene() {
-  for (TextureEntry* e : Textures)
-    delete e;
-  Textures.Clear();
-  Worlds.clear();
-  Environments.clear();
-}
+void ForgetLoadedScene() { LoadedScene = {}; }
 
 // A quit request that comes while the scene loads (posted, or a quit signal)
 // stops the loading at the next progress report: no later texture or object
@@ -281,8 +274,8 @@ TEST_F(SaverLoopTest, QuitDuringLoadingStopsAtTheNextReport) {
     // Every texture and object read reports, so no report after the one
     // that saw the quit means nothing more was read.
     EXPECT_EQ(reports, quits ? std::max(c.quitAt, 1) : 9);
-    EXPECT_EQ(Textures.Size(), c.textures);
-    EXPECT_EQ(Worlds.size(), c.worlds);
+    EXPECT_EQ(LoadedScene.textures.Size(), c.textures);
+    EXPECT_EQ(LoadedScene.worlds.size(), c.worlds);
     EXPECT_EQ(PlatformQuitPending(), quits) << "the request stays for the frame loop";
     ForgetLoadedScene();
   }
@@ -370,7 +363,7 @@ TEST_F(SaverRunTest, QuitWhileLoadingEndsWithoutAFrame) {
   uint64_t before = SaverRun.framesPresented;
   RunSaver(app);
   EXPECT_EQ(SaverRun.framesPresented, before);
-  EXPECT_EQ(Textures.Size(), 1u) << "loading stopped at the first report";
+  EXPECT_EQ(LoadedScene.textures.Size(), 1u) << "loading stopped at the first report";
   EXPECT_EQ(SaverRun.currentWorld, nullptr);
   EXPECT_EQ(memcmp(FakeGammaRamp(), original, sizeof original), 0);
   EXPECT_FALSE(DisplayModeSwitched());

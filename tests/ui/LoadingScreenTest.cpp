@@ -51,9 +51,9 @@ protected:
   void TearDown() override {
     LoadProgress = LoadProgressHooks{};
     LoadingImages = LoadingImageSet{};
-    for (TextureEntry* e : Textures)
+    for (TextureEntry* e : LoadedScene.textures)
       delete e;
-    Textures.Clear();
+    LoadedScene.textures.Clear();
     archive.reset();
     Settings = savedSettings;
   }
@@ -105,7 +105,7 @@ TEST_F(LoadingScreenTest, LoadsBothPictures) {
   EXPECT_NE(LoadingImages.load.textureName, 0u);
   EXPECT_NE(LoadingImages.sign.textureName, LoadingImages.load.textureName);
   // Not in the catalogue's list.
-  EXPECT_EQ(Textures.Size(), 0u);
+  EXPECT_EQ(LoadedScene.textures.Size(), 0u);
 }
 
 TEST_F(LoadingScreenTest, TwoQuadsWhereThePartPutsThem) {
@@ -174,11 +174,11 @@ TEST_F(LoadingScreenTest, EachTextureRedrawsTheScreen) {
       EXPECT_TRUE(self->Green(400, 140));
     });
   };
-  LoadTextureCatalogue(Textures, "texture.txt", true);
-  EXPECT_EQ(Textures.Size(), 3u);
+  LoadTextureCatalogue(LoadedScene.textures, "texture.txt", true);
+  EXPECT_EQ(LoadedScene.textures.Size(), 3u);
   EXPECT_EQ(presents, 3);
   // And none with the flag clear.
-  LoadTextureCatalogue(Textures, "texture.txt", false);
+  LoadTextureCatalogue(LoadedScene.textures, "texture.txt", false);
   EXPECT_EQ(presents, 3);
 }
 

@@ -381,7 +381,7 @@ TEST_F(OverlayTest, CenteredQuadCornersAndTextureOrientation) {
 
 TEST_F(OverlayTest, WithoutAtlasGlyphsAreWhiteQuads) {
   atlas.reset();
-  ASSERT_EQ(FindTexture("textures\\c.jpg"), nullptr);
+  ASSERT_EQ(LoadedScene.textures.Find("textures\\c.jpg"), nullptr);
   BuildDigitGlyphs();
   EXPECT_EQ(DigitGlyphs.atlasTexture, 0u);
   BlackFrame();

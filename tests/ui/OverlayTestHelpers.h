@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "resources/TextureCatalogue.h"
+#include "scene/Scene.h"
 #include "settings/Settings.h"
 #include "support/GlTestContext.h"
 #include "ui/Overlay.h"
@@ -41,11 +42,11 @@ struct AtlasInCatalogue {
     snprintf(entry->path, sizeof entry->path, "textures\\c.jpg");
     std::vector<uint8_t> pixels = AtlasPixels();
     entry->textureName = UploadImage(3, GL_RGB, 256, 256, pixels.data());
-    Textures.PushBack(entry);
+    LoadedScene.textures.PushBack(entry);
     BuildDigitGlyphs();
   }
   ~AtlasInCatalogue() {
-    Textures.Clear();
+    LoadedScene.textures.Clear();
     delete entry;
   }
   TextureEntry* entry;

@@ -11,6 +11,7 @@
 #include "motion/Camera.h"
 #include "objects/Sphere.h"
 #include "scene/GeometryStore.h"
+#include "scene/Scene.h"
 #include "scene/SceneTestUtil.h"
 #include "support/GlTestContext.h"
 
@@ -23,23 +24,23 @@ protected:
   void SetUp() override {
     if (!ctx.ok())
       return;
-    saved = GeometryStore;
-    GeometryStore.sphereList = CompileDatMesh(UnitSphereMesh());
-    GeometryStore.envList = GeometryStore.sphereList;
+    saved = LoadedScene.geometry;
+    LoadedScene.geometry.sphereList = CompileDatMesh(UnitSphereMesh());
+    LoadedScene.geometry.envList = LoadedScene.geometry.sphereList;
     BuildShellListsFrom(UnitSphereMesh());
     camera.position = Vec3(0, 0, 20);
     camera.look = Vec3(0, 0, -1);
     camera.up = Vec3(0, 1, 0);
     BeginFrame();
   }
-  void TearDown() override { GeometryStore = saved; }
+  void TearDown() override { LoadedScene.geometry = saved; }
 
   void BuildShellListsFrom(const DatMesh& mesh) {
-    GeometryStore.atmosphereList = CompileDatMesh(mesh);
-    GeometryStore.scatterList = GeometryStore.atmosphereList;
-    GeometryStore.ringList = GeometryStore.atmosphereList;
-    GeometryStore.noisedSphereList = GeometryStore.sphereList;
-    GeometryStore.geometryList = GeometryStore.sphereList;
+    LoadedScene.geometry.atmosphereList = CompileDatMesh(mesh);
+    LoadedScene.geometry.scatterList = LoadedScene.geometry.atmosphereList;
+    LoadedScene.geometry.ringList = LoadedScene.geometry.atmosphereList;
+    LoadedScene.geometry.noisedSphereList = LoadedScene.geometry.sphereList;
+    LoadedScene.geometry.geometryList = LoadedScene.geometry.sphereList;
   }
 
   // The saver's frame default state: the fixed state of the start-up, a 4:3
@@ -74,7 +75,7 @@ protected:
     s->light = true;
     s->position = s->anchor = place;
     s->radius = radius;
-    s->geometry = GeometryStore.sphereList;
+    s->geometry = LoadedScene.geometry.sphereList;
     return s;
   }
 
@@ -133,7 +134,7 @@ TEST_F(SphereRender, EveryModeLeavesTheFrameDefaultState) {
       {"atmo",
        [](SphereObject& s) {
          s.atmo = true;
-         s.geometry = GeometryStore.atmosphereList;
+         s.geometry = LoadedScene.geometry.atmosphereList;
        }},
       {"flash", [](SphereObject& s) { s.flash = s.flashOn = true; }},
       {"flash rnd tga", [](SphereObject& s) { s.flash = s.flashOn = s.rnd = s.tga = true; }},
@@ -142,7 +143,7 @@ TEST_F(SphereRender, EveryModeLeavesTheFrameDefaultState) {
       {"ring",
        [](SphereObject& s) {
          s.ring = true;
-         s.geometry = GeometryStore.ringList;
+         s.geometry = LoadedScene.geometry.ringList;
        }},
       {"sys",
        [](SphereObject& s) {

@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "objects/ObjectKinds.h"
+#include "objects/ObjectTestUtil.h"
 #include "objects/Sphere.h"
 #include "platform/Random.h"
 #include "resources/TextureCatalogue.h"
 #include "scene/GeometryStore.h"
 #include "scene/ObjectList.h"
-#include "scene/SceneTestUtil.h"
 
 namespace {
 
@@ -18,35 +18,25 @@ namespace {
 class SphereReading : public ::testing::Test {
 protected:
   void SetUp() override {
-    saved = GeometryStore;
-    GeometryStore.envList = 101;
-    GeometryStore.sphereList = 102;
-    GeometryStore.noisedSphereList = 103;
-    GeometryStore.geometryList = 104;
-    GeometryStore.atmosphereList = 105;
-    GeometryStore.scatterList = 106;
-    GeometryStore.ringList = 107;
-    ResetSphereGlobals();
+    saved = LoadedScene.geometry;
+    LoadedScene.geometry.envList = 101;
+    LoadedScene.geometry.sphereList = 102;
+    LoadedScene.geometry.noisedSphereList = 103;
+    LoadedScene.geometry.geometryList = 104;
+    LoadedScene.geometry.atmosphereList = 105;
+    LoadedScene.geometry.scatterList = 106;
+    LoadedScene.geometry.ringList = 107;
     SRand(1);
   }
   void TearDown() override {
-    GeometryStore = saved;
-    Textures.Clear();
+    LoadedScene.geometry = saved;
+    LoadedScene.textures.Clear();
   }
 
-  // Reads every sphere block of the text into list, the way the object-file
-  // loader hands them over (the globals carry from one to the next).
-  void ReadAll(const std::string& text) {
-    HeldObjectFile held(ObjectFileHolder, text);
-    char line[ArchiveFile::LineBufferSize];
-    for (;;) {
-      bool more = ObjectFileHolder.ReadLine(line);
-      if (LineBegins(line, "sphere"))
-        ReadSphereBlock(list);
-      if (!more)
-        break;
-    }
-  }
+  // Reads every sphere block of the text into list with the object-file
+  // loader (one file: the moon and flash counters and the last tga carry
+  // from one sphere to the next).
+  void ReadAll(const std::string& text) { LoadObjects(list, text); }
   SphereObject* Read(const std::string& body) {
     size_t before = list.Size();
     ReadAll("sphere\nbegin\n" + body + "\nend\n");
@@ -233,8 +223,8 @@ TEST_F(SphereReading, TexturesSetTgaAndCarryItToTheNextSphere) {
   auto* tga = new TextureEntry;
   strcpy(tga->path, "textures\\glow.tga");
   tga->textureName = 18;
-  Textures.PushBack(jpg);
-  Textures.PushBack(tga);
+  LoadedScene.textures.PushBack(jpg);
+  LoadedScene.textures.PushBack(tga);
 
   ReadAll("sphere\nbegin\ntexture textures\\glow.tga\nend\n"
           "sphere\nbegin\nend\n"
