@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A message box that nobody can click (the saver runs under a screen locker)
 # still ends with the program: a quit signal closes it and the run ends with
-# exit code 0, with no further box after it. Under Xvfb: the saver on a data
-# folder without data.sdd ("Can't load JPG file" boxes), and the preview
+# exit code 0, with no further box after it. Under Xvfb: the saver on a
+# data.sdd without the loading pictures ("Can't load JPG file" boxes; with no
+# data.sdd at all there is only the one line that says so), and the preview
 # without a host window ("Cannot creat window!").
 # Usage: message_box_quit.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
@@ -15,8 +16,10 @@ make_work_dir
 start_xvfb 800x600x24 || skip "Xvfb did not start"
 export SDL_AUDIODRIVER=dummy
 unset NIMBREL_NO_MESSAGE_BOX
-mkdir -p "$tmp/data"
+mkdir -p "$tmp/data" "$tmp/tree"
 write_settings "$tmp/data"
+printf 'END_TEXT\n' >"$tmp/tree/texture.txt"
+"$build/nimbrel-archive" pack "$tmp/data/data.sdd" "$tmp/tree" || skip "nimbrel-archive failed"
 
 # The top-level window with this title, if any.
 window_named() { xwininfo -root -tree 2>/dev/null | sed -n "s/^ *\(0x[0-9a-f]*\) \"$1\".*/\1/p" | head -n1; }
