@@ -52,7 +52,7 @@ struct Picture {
 struct TextureSet {
   std::vector<std::string> names; // as texture.txt gives them
   std::vector<std::vector<uint8_t>> jpegFiles;
-  std::vector<std::unique_ptr<ArchiveFile>> tgaFiles;
+  std::vector<std::vector<uint8_t>> tgaFiles;
   std::vector<Picture> pictures;
   double jpegPixels = 0;
   double tgaPixels = 0;
@@ -93,33 +93,30 @@ TextureSet LoadSet() {
     }
     Picture picture;
     if (EndsWith(name, ".jpg")) {
-      JpegImage image;
-      if (!DecodeJpeg(file->data, file->size, image)) {
-        set.error = "cannot decode " + member;
+      JpegImage image = DecodeJpeg(file->data, file->size);
+      if (!image.Ok()) {
+        set.error = "cannot decode " + member + ": " + ImageFailureText(image.failure);
         return set;
       }
       picture.width = image.width;
       picture.height = image.height;
-      picture.pixels.assign(image.pixels, image.pixels + size_t(image.rowBytes) * image.height);
-      free(image.pixels);
+      picture.pixels = std::move(image.pixels);
       set.jpegPixels += double(image.width) * image.height;
       set.jpegFiles.emplace_back(file->data, file->data + file->size);
     } else if (EndsWith(name, ".tga")) {
-      TgaImage image;
-      if (!DecodeTga(*file, image)) {
-        set.error = "cannot decode " + member;
+      TgaImage image = DecodeTga(file->data, file->size);
+      if (!image.Ok()) {
+        set.error = "cannot decode " + member + ": " + ImageFailureText(image.failure);
         return set;
       }
-      const int bytes = image.pixelDepth / 8;
+      const int bytes = image.BytesPerPixel();
       picture.width = image.width;
       picture.height = image.height;
       picture.components = bytes == 4 ? 4 : bytes == 3 ? 3 : GL_LUMINANCE;
       picture.format = bytes == 4 ? GL_RGBA : bytes == 3 ? GL_BGR : GL_LUMINANCE;
-      picture.pixels.assign(image.pixels,
-                            image.pixels + size_t(image.width) * image.height * size_t(bytes));
-      free(image.pixels);
+      picture.pixels = std::move(image.pixels);
       set.tgaPixels += double(image.width) * image.height;
-      set.tgaFiles.push_back(std::move(file));
+      set.tgaFiles.emplace_back(file->data, file->data + file->size);
     } else {
       continue;
     }
@@ -142,11 +139,10 @@ void BM_TextureDecodeJpeg(benchmark::State& state) {
   }
   for (auto _ : state) {
     for (const std::vector<uint8_t>& file : set.jpegFiles) {
-      JpegImage image;
-      if (!DecodeJpeg(file.data(), file.size(), image))
+      JpegImage image = DecodeJpeg(file.data(), file.size());
+      if (!image.Ok())
         state.SkipWithError("decode failed");
-      benchmark::DoNotOptimize(image.pixels);
-      free(image.pixels);
+      benchmark::DoNotOptimize(image.pixels.data());
     }
   }
   state.SetItemsProcessed(int64_t(double(state.iterations()) * set.jpegPixels));
@@ -160,13 +156,11 @@ void BM_TextureDecodeTga(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    for (const std::unique_ptr<ArchiveFile>& file : set.tgaFiles) {
-      file->cursor = 0;
-      TgaImage image;
-      if (!DecodeTga(*file, image))
+    for (const std::vector<uint8_t>& file : set.tgaFiles) {
+      TgaImage image = DecodeTga(file.data(), file.size());
+      if (!image.Ok())
         state.SkipWithError("decode failed");
-      benchmark::DoNotOptimize(image.pixels);
-      free(image.pixels);
+      benchmark::DoNotOptimize(image.pixels.data());
     }
   }
   state.SetItemsProcessed(int64_t(double(state.iterations()) * set.tgaPixels));

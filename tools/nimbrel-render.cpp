@@ -8,7 +8,6 @@
 #include <GL/gl.h>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +22,7 @@
 #include "platform/Random.h"
 #include "resources/ArchiveFile.h"
 #include "resources/LoadProgress.h"
+#include "resources/PngImage.h"
 #include "resources/TextureCatalogue.h"
 #include "scene/Scene.h"
 #include "settings/Settings.h"
@@ -106,53 +106,17 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 
 // --- PNG ------------------------------------------------------------------
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8)
-    out.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& body) {
-  PutU32(out, static_cast<uint32_t>(body.size()));
-  size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), body.begin(), body.end());
-  uLong crc = crc32(0L, Z_NULL, 0);
-  crc = crc32(crc, out.data() + start, static_cast<uInt>(out.size() - start));
-  PutU32(out, static_cast<uint32_t>(crc));
-}
-
 // Writes RGBA pixels (bottom row first, as OpenGL reads them) as an 8-bit
 // RGB PNG, top row first.
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
-  std::vector<uint8_t> raw;
-  raw.reserve(static_cast<size_t>(height) * (1 + 3 * static_cast<size_t>(width)));
+  std::vector<uint8_t> rgb;
+  rgb.reserve(static_cast<size_t>(width) * height * 3);
   for (int y = height - 1; y >= 0; --y) {
-    raw.push_back(0); // filter: none
     const uint8_t* row = &rgba[static_cast<size_t>(y) * width * 4];
     for (int x = 0; x < width; ++x)
-      raw.insert(raw.end(), row + 4 * x, row + 4 * x + 3);
+      rgb.insert(rgb.end(), row + 4 * x, row + 4 * x + 3);
   }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
-    return false;
-  packed.resize(packedSize);
-
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  std::vector<uint8_t> header;
-  PutU32(header, static_cast<uint32_t>(width));
-  PutU32(header, static_cast<uint32_t>(height));
-  header.insert(header.end(), {8, 2, 0, 0, 0}); // 8 bits, RGB, deflate, no filter, no interlace
-  PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", packed);
-  PutChunk(png, "IEND", {});
-
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f)
-    return false;
-  bool ok = fwrite(png.data(), 1, png.size(), f) == png.size();
-  ok = (fclose(f) == 0) && ok;
-  return ok;
+  return WritePngFile(path.c_str(), width, height, 3, rgb.data());
 }
 
 // --- Offscreen context ----------------------------------------------------
@@ -247,13 +211,11 @@ int main(int argc, char** argv) {
   SRand(o.seed);
   SaverRun.speedFactor = ComputeSpeedFactor(Settings.Speed);
   SaverRun.currentWorld = FindWorld(LoadedScene.worlds, "world");
-  ArchiveFile worldsMember;
-  if (!worldsMember.Open("worlds.txt")) {
-    fprintf(stderr, "nimbrel-render: %s: no worlds.txt in it, or not an archive that can be read\n",
-            archive.c_str());
+  ReleaseArchiveCache();
+  if (!ArchiveAvailable()) {
+    fprintf(stderr, "nimbrel-render: %s: not an archive that can be read\n", archive.c_str());
     return 1;
   }
-  worldsMember.Close();
   if (!SaverRun.currentWorld) {
     fprintf(stderr, "nimbrel-render: %s: no world named \"world\" in worlds.txt\n",
             archive.c_str());
@@ -295,5 +257,12 @@ int main(int argc, char** argv) {
          "peak_rss_mb=%.1f\n",
          loadMs, o.frames, sum / static_cast<double>(frameMs.size()), Percentile(frameMs, 0.5),
          Percentile(frameMs, 0.99), PeakRssMb());
+  // The picture is made with what did load; members that did not (each said
+  // on stderr as it failed) make the run a failure.
+  if (ArchiveAccess.failureCount > 0) {
+    fprintf(stderr, "nimbrel-render: %s: %u member(s) could not be loaded\n", archive.c_str(),
+            ArchiveAccess.failureCount);
+    return 1;
+  }
   return 0;
 }

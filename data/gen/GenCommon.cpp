@@ -2,7 +2,8 @@
 
 #include <cstring>
 #include <jpeglib.h>
-#include <zlib.h>
+
+#include "resources/PngImage.h"
 
 namespace gen {
 
@@ -210,36 +211,11 @@ bool WriteTga(const std::string& path, const Image& image, bool rle) {
 
 bool WritePng(const std::string& path, const Image& image) {
   std::vector<uint8_t> rgba = image.Bytes(4);
-  std::vector<uint8_t> raw;
-  for (int y = 0; y < image.height; ++y) {
-    raw.push_back(0);
-    raw.insert(raw.end(), rgba.begin() + static_cast<long>(y) * image.width * 4,
-               rgba.begin() + static_cast<long>(y + 1) * image.width * 4);
+  if (!WritePngFile(path.c_str(), image.width, image.height, 4, rgba.data())) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return false;
   }
-  uLongf zsize = compressBound(raw.size());
-  std::vector<uint8_t> z(zsize);
-  compress2(z.data(), &zsize, raw.data(), raw.size(), 9);
-  z.resize(zsize);
-  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  auto be32 = [&](std::vector<uint8_t>& v, uint32_t x) {
-    for (int i = 3; i >= 0; --i)
-      v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-  };
-  auto chunk = [&](const char* type, const std::vector<uint8_t>& body) {
-    be32(out, static_cast<uint32_t>(body.size()));
-    std::vector<uint8_t> typed(type, type + 4);
-    typed.insert(typed.end(), body.begin(), body.end());
-    out.insert(out.end(), typed.begin(), typed.end());
-    be32(out, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
-  };
-  std::vector<uint8_t> ihdr;
-  be32(ihdr, static_cast<uint32_t>(image.width));
-  be32(ihdr, static_cast<uint32_t>(image.height));
-  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA
-  chunk("IHDR", ihdr);
-  chunk("IDAT", z);
-  chunk("IEND", {});
-  return WriteFile(path, out);
+  return true;
 }
 
 } // namespace gen

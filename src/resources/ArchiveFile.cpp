@@ -1,29 +1,125 @@
 // ArchiveFile: one member of data.sdd in memory, and its script line reader.
 #include "resources/ArchiveFile.h"
 
-#include <cstring>
+#include <unistd.h>
 
-#include "resources/RarReader.h"
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+ArchiveAccessRecord ArchiveAccess;
+
+namespace {
+
+void CopyName(char* to, size_t capacity, const char* from) {
+  std::snprintf(to, capacity, "%s", from ? from : "");
+}
+
+// The current directory, for saying where data.sdd was looked for.
+std::string CurrentFolder() {
+  char folder[4096];
+  if (!getcwd(folder, sizeof folder))
+    return ".";
+  return folder;
+}
+
+// Notes a failed Open and says so: one line per member, except that an
+// archive that is missing or unreadable is said once for its folder.
+void NoteFailure(const char* member, rar::Failure failure, const std::string& detail) {
+  ArchiveAccessRecord& access = ArchiveAccess;
+  access.failureCount++;
+  const bool noArchive = failure == rar::Failure::NoArchive || failure == rar::Failure::NotArchive;
+  char reason[sizeof(ArchiveFailure::reason)];
+  if (failure == rar::Failure::Unsupported || failure == rar::Failure::Damaged ||
+      failure == rar::Failure::NotArchive)
+    std::snprintf(reason, sizeof reason, "%s (%s)", rar::FailureText(failure), detail.c_str());
+  else
+    CopyName(reason, sizeof reason, rar::FailureText(failure));
+  if (access.failures.size() < ArchiveAccessRecord::MaxRecordedFailures) {
+    ArchiveFailure noted;
+    CopyName(noted.member, sizeof noted.member, member);
+    CopyName(noted.reason, sizeof noted.reason, reason);
+    access.failures.push_back(noted);
+  }
+  if (!access.reportFailures)
+    return;
+  if (noArchive) {
+    std::string folder = CurrentFolder();
+    if (folder == access.missingFolder)
+      return;
+    access.missingFolder = folder;
+    if (failure == rar::Failure::NoArchive)
+      std::fprintf(stderr, "nimbrel: no %s in %s: there is nothing to show\n", ArchiveFileName,
+                   rar::PrintableName(folder).c_str());
+    else
+      std::fprintf(stderr, "nimbrel: %s in %s cannot be read: %s\n", ArchiveFileName,
+                   rar::PrintableName(folder).c_str(), detail.c_str());
+    return;
+  }
+  std::fprintf(stderr, "nimbrel: %s: %s: %s\n", ArchiveFileName,
+               rar::PrintableName(member ? member : "").c_str(), reason);
+}
+
+} // namespace
+
+bool ArchiveAvailable() { return rar::ArchiveSession::Readable(ArchiveFileName); }
+
+void ReleaseArchiveCache() { ArchiveAccess.session.Clear(); }
+
+ArchiveFile::ArchiveFile(const char* member, const void* bytes, size_t count) {
+  Hold(member, bytes, count);
+}
 
 ArchiveFile::~ArchiveFile() { Close(); }
 
-bool ArchiveFile::Open(const char* member) { return OpenFrom(ArchiveFileName, member); }
+bool ArchiveFile::Hold(const char* member, const void* bytes, size_t count) {
+  Close();
+  CopyName(memberName, sizeof memberName, member);
+  if (count > 0xffffffffu || (count > 0 && !bytes))
+    return false;
+  uint8_t* block = new (std::nothrow) uint8_t[count ? count : 1];
+  if (!block)
+    return false;
+  if (count)
+    std::memcpy(block, bytes, count);
+  data = block;
+  size = uint32_t(count);
+  return true;
+}
 
-bool ArchiveFile::OpenFrom(const char* archivePath, const char* member) {
+bool ArchiveFile::Open(const char* member) {
+  std::string why;
+  rar::Failure failure = Load(ArchiveFileName, member, &why);
+  if (failure != rar::Failure::None)
+    NoteFailure(member, failure, why);
+  return failure == rar::Failure::None;
+}
+
+bool ArchiveFile::OpenFrom(const char* archivePath, const char* member, std::string* why) {
+  return Load(archivePath, member, why) == rar::Failure::None;
+}
+
+rar::Failure ArchiveFile::Load(const char* archivePath, const char* member, std::string* why) {
   // The callers Close before reusing a holder; a holder that still holds a
   // member frees it rather than leak it.
   Close();
   if (!member)
     member = "";
-  std::strncpy(memberName, member, sizeof(memberName) - 1);
-  memberName[sizeof(memberName) - 1] = 0;
-  uint8_t* block = nullptr;
+  CopyName(memberName, sizeof memberName, member);
+  if (!archivePath) {
+    if (why)
+      *why = "no archive";
+    return rar::Failure::NoArchive;
+  }
+  std::unique_ptr<uint8_t[]> block;
   uint32_t length = 0;
-  if (!archivePath || !rar::ExtractByName(archivePath, member, &block, &length))
-    return false;
-  data = block;
+  rar::Failure failure = ArchiveAccess.session.Extract(archivePath, member, block, length, why);
+  if (failure != rar::Failure::None)
+    return failure;
+  data = block.release();
   size = length;
-  return true;
+  return failure;
 }
 
 void ArchiveFile::Close() {

@@ -1,7 +1,12 @@
 // One member of the data archive data.sdd, read whole into memory, with a
 // cursor for reading it front to back and the script line reader.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "resources/RarReader.h"
 
 // The archive every member comes from, relative to the current directory.
 constexpr const char* ArchiveFileName = "data.sdd";
@@ -9,6 +14,10 @@ constexpr const char* ArchiveFileName = "data.sdd";
 class ArchiveFile {
 public:
   ArchiveFile() = default;
+  // A holder of a copy of these bytes, as if the member had been opened:
+  // for tests, and for bytes that come from elsewhere. Empty when the copy
+  // cannot be made (more than 4 GiB, or out of memory).
+  ArchiveFile(const char* member, const void* bytes, size_t count);
   ArchiveFile(const ArchiveFile&) = delete;
   ArchiveFile& operator=(const ArchiveFile&) = delete;
   virtual ~ArchiveFile();
@@ -17,10 +26,15 @@ public:
   // data.sdd in the current directory into memory, after copying its name
   // into memberName. False, with nothing held, when the archive or member is
   // missing, damaged, encrypted or of a method we do not read; a holder left
-  // empty reads as an empty member.
+  // empty reads as an empty member. A failure is noted in ArchiveAccess and,
+  // unless it is told otherwise, said in one line on stderr.
   bool Open(const char* member);
-  // Same, from an archive at the given path (tools and tests).
-  bool OpenFrom(const char* archivePath, const char* member);
+  // Same, from an archive at the given path, noting and saying nothing (tools
+  // and tests); with `why` given, the reason of a failure is stored there.
+  bool OpenFrom(const char* archivePath, const char* member, std::string* why = nullptr);
+  // What the holder holds becomes a copy of these bytes under that name, as
+  // the constructor above; false (and empty) when the copy cannot be made.
+  bool Hold(const char* member, const void* bytes, size_t count);
   void Close();
 
   // True once a read has gone past the last byte (cursor > size).
@@ -45,4 +59,39 @@ public:
   uint8_t* data = nullptr;
   uint32_t size = 0;
   uint32_t cursor = 0;
+
+private:
+  rar::Failure Load(const char* archivePath, const char* member, std::string* why);
 };
+
+// A member that could not be had, as the program asked for it.
+struct ArchiveFailure {
+  char member[100];
+  char reason[80];
+};
+
+// What the program keeps of data.sdd from one request to the next, in one
+// instance (ArchiveAccess): the reader of one run, which decodes a solid
+// archive once and keeps the solid members it passes (see rar::MemberReader);
+// the members that could not be had; and whether that is said on stderr.
+// Tests start from a clean record with ArchiveAccess = {}.
+struct ArchiveAccessRecord {
+  static constexpr size_t MaxRecordedFailures = 256;
+
+  rar::ArchiveSession session;
+  uint32_t failureCount = 0;            // every failed Open
+  std::vector<ArchiveFailure> failures; // the first MaxRecordedFailures of them
+  bool reportFailures = true;           // one line on stderr per failure
+  std::string missingFolder;            // the folder last said to have no readable data.sdd
+};
+extern ArchiveAccessRecord ArchiveAccess;
+
+// True when data.sdd in the current directory can be opened and begins like
+// an archive we read. Without it every member fails; the one line that says
+// so stands for them all, and callers may skip what would only fail again.
+bool ArchiveAvailable();
+
+// Frees what the reader keeps for later requests (the decoder's window and
+// the solid members kept): for when loading is over. Later requests still
+// work, from the start of their stream.
+void ReleaseArchiveCache();

@@ -1,39 +1,51 @@
-// JPEG decoding: one archive member into a bottom-up RGB buffer,
-// through libjpeg's version-62 interface, decoding from memory.
+// JPEG decoding: bytes in memory into a bottom-up RGB buffer, through
+// libjpeg's version-62 interface.
 #pragma once
+#include "resources/ImageDecode.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+// Most scans a JPEG may have. Real progressive files have about ten; every
+// scan, even an empty one of ten bytes, makes the decoder walk the whole
+// picture, so a file of thousands of them costs seconds for nothing.
+constexpr int MaxJpegScans = 500;
+
+// Most pixels all the scans of a file may walk in all: MaxJpegScans scans of
+// a 4096 x 4096 picture. A larger picture may have fewer scans (125 at the
+// largest size the texture budget lets through).
+constexpr uint64_t MaxJpegScanPixels = uint64_t(MaxJpegScans) * 4096 * 4096;
+
+// The scans allowed for a picture of width x height: MaxJpegScans, or fewer
+// so that they walk at most MaxJpegScanPixels.
+constexpr int JpegScanLimit(uint32_t width, uint32_t height) {
+  const uint64_t pixels = uint64_t(width) * height;
+  if (pixels == 0 || MaxJpegScanPixels / pixels >= uint64_t(MaxJpegScans))
+    return MaxJpegScans;
+  return int(MaxJpegScanPixels / pixels);
+}
 
 struct JpegImage {
-  int rowBytes = 0; // width x components (always 3: the output is RGB)
+  int rowBytes = 0; // width x 3: the output is always RGB
   int width = 0;
   int height = 0;
-  // rowBytes x height bytes, owned by the caller (free with free());
-  // row 0 is the bottom row of the picture; R, G, B per pixel.
-  uint8_t* pixels = nullptr;
+  // rowBytes x height bytes; row 0 is the bottom row of the picture; R, G, B
+  // per pixel. Empty when decoding failed.
+  std::vector<uint8_t> pixels;
+  // Warnings libjpeg reported (they are only counted): data cut short,
+  // bogus progression and the like.
+  int warnings = 0;
+  ImageFailure failure = ImageFailure::None;
+
+  bool Ok() const { return failure == ImageFailure::None; }
 };
 
-// Largest width or height the decoders accept; larger images are refused.
-constexpr int MaxImageSide = 16384;
-
-// Most pixels one byte of an image member can stand for: far beyond what any
-// real encoder reaches (a run-length TGA packet of two bytes covers at most
-// 128 pixels; a flat JPEG block costs a few bits). A header claiming more than
-// this times the member's size describes data that is not there, so a few
-// bytes can never make the decoders hold gigabytes of zeroes.
-constexpr size_t MaxPixelsPerMemberByte = 128;
-
-// Decodes the JPEG member `path` (a full member path such as "textures\sun.jpg").
-// A member that cannot be read shows "ARCH:Can't load JPG file: <path>" and
-// gives false; a damaged JPEG gives false without a message. On false
-// `image.pixels` is null.
-bool LoadJpeg(const char* path, JpegImage& image);
-
-// The decoding step of LoadJpeg on bytes in memory: the whole buffer is the
-// input and nothing follows its last byte. Greyscale, CMYK and YCCK files
-// come out as RGB too. Corrupt data, sizes of 0 or beyond MaxImageSide, or more
-// pixels than MaxPixelsPerMemberByte times `size`: false.
-bool DecodeJpeg(const uint8_t* data, size_t size, JpegImage& image);
-
-// Warnings libjpeg reported during the last decode (they are only counted).
-int LastJpegWarningCount();
+// Decodes the JPEG held in `size` bytes at `data`: the whole buffer is the
+// input and nothing follows its last byte. Greyscale, CMYK and YCCK files come
+// out as RGB too. Fails with Damaged for no bytes or corrupt data (data cut
+// short decodes, with the rest of the picture grey), TooLarge when the header
+// gives a side or an RGB size beyond `limits` (checked before anything is
+// allocated) or the file needs more working memory than
+// limits.maxWorkingBytes, and TooManyScans after JpegScanLimit scans.
+JpegImage DecodeJpeg(const uint8_t* data, size_t size, const ImageLimits& limits = ImageLimits());

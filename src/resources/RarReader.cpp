@@ -1,9 +1,11 @@
 // The RAR 1.5 - 2.x archive walker and member extraction; see RarReader.h.
 #include "resources/RarReader.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 
@@ -74,12 +76,6 @@ char FoldChar(char c) {
   return c;
 }
 
-bool Fail(std::string* error, const char* message) {
-  if (error)
-    *error = message;
-  return false;
-}
-
 // The low 16 bits of the CRC-32 of a header's bytes after HEAD_CRC.
 uint16_t HeaderCrc(const uint8_t* header, size_t size) {
   return uint16_t(Crc32(header + 2, size - 2) & 0xffff);
@@ -96,8 +92,11 @@ bool NamesMatch(const char* a, const char* b) {
   }
 }
 
-bool ReadArchiveInfo(ByteSource& source, ArchiveInfo& info, const char* stopAtName) {
-  info = ArchiveInfo();
+namespace {
+
+// The marker and the archive header; on success `end` is where the blocks
+// after them start.
+bool ReadArchiveHeader(ByteSource& source, ArchiveInfo& info, uint64_t& end) {
   const uint64_t fileSize = source.Size();
   uint8_t mark[8];
   if (!source.ReadAt(0, mark, MarkerSize)) {
@@ -148,7 +147,18 @@ bool ReadArchiveInfo(ByteSource& source, ArchiveInfo& info, const char* stopAtNa
     return false;
   }
 
-  uint64_t pos = MarkerSize + arcSize;
+  end = MarkerSize + arcSize;
+  return true;
+}
+
+} // namespace
+
+bool ReadArchiveInfo(ByteSource& source, ArchiveInfo& info, const char* stopAtName) {
+  info = ArchiveInfo();
+  uint64_t pos = 0;
+  if (!ReadArchiveHeader(source, info, pos))
+    return false;
+  const uint64_t fileSize = source.Size();
   std::vector<uint8_t> header;
   while (pos < fileSize) {
     uint8_t base[BaseHeaderSize];
@@ -256,29 +266,61 @@ bool ReadArchiveInfo(ByteSource& source, ArchiveInfo& info, const char* stopAtNa
   return true;
 }
 
+const char* FailureText(Failure failure) {
+  switch (failure) {
+  case Failure::None:
+    return "no failure";
+  case Failure::NoArchive:
+    return "no archive";
+  case Failure::NotArchive:
+    return "not an archive we read";
+  case Failure::Missing:
+    return "missing";
+  case Failure::Unsupported:
+    return "unsupported";
+  case Failure::Damaged:
+    return "damaged";
+  case Failure::CrcMismatch:
+    return "CRC mismatch";
+  case Failure::OutOfMemory:
+    return "out of memory";
+  }
+  return "unknown";
+}
+
 namespace {
 
-// Checks what every unpacked member needs; false with a reason otherwise.
-bool CheckUnpackable(const MemberInfo& m, std::string* error) {
+Failure Fail(std::string* detail, Failure failure, const char* message) {
+  if (detail)
+    *detail = message;
+  return failure;
+}
+
+// Checks what every unpacked member needs.
+Failure CheckUnpackable(const MemberInfo& m, std::string* detail) {
   if (m.flags & FileEncrypted)
-    return Fail(error, "member is encrypted");
+    return Fail(detail, Failure::Unsupported, "member is encrypted");
   if (m.flags & (FileSplitBefore | FileSplitAfter))
-    return Fail(error, "member spans volumes");
+    return Fail(detail, Failure::Unsupported, "member spans volumes");
   if (m.unpackedSize > MaxUnpackedSize)
-    return Fail(error, "member is too large");
+    return Fail(detail, Failure::Unsupported, "member is too large");
   if (m.method == MethodStore) {
     if (m.packedSize != m.unpackedSize)
-      return Fail(error, "stored member sizes differ");
-    return true;
+      return Fail(detail, Failure::Damaged, "stored member sizes differ");
+    return Failure::None;
   }
   if (m.method < MethodFastest || m.method > MethodBest)
-    return Fail(error, "unknown method");
+    return Fail(detail, Failure::Unsupported, "unknown method");
   if (!Unpacker::Supports(m.unpackVersion))
-    return Fail(error, "unsupported unpack version");
+    return Fail(detail, Failure::Unsupported, "unsupported unpack version");
   if (m.packedSize > MaxUnpackedSize + (MaxUnpackedSize >> 2))
-    return Fail(error, "packed member is too large");
-  return true;
+    return Fail(detail, Failure::Unsupported, "packed member is too large");
+  if (m.unpackedSize > Unpacker::MaxOutput(m.packedSize))
+    return Fail(detail, Failure::Damaged, "declared size beyond what its packed data can hold");
+  return Failure::None;
 }
+
+bool IsStored(const MemberInfo& m) { return m.method == MethodStore; }
 
 // Whether member `index` continues the window and state of the compressed
 // members before it. RAR 2.0 and later say so in each file header; RAR 1.5
@@ -291,111 +333,333 @@ bool ContinuesSolid(const ArchiveInfo& info, size_t index) {
   return m.unpackVersion < UnpackVersion20 && (info.flags & ArcSolid) != 0 && index > 0;
 }
 
-bool ReadPacked(ByteSource& source, const MemberInfo& m, std::vector<uint8_t>& packed,
-                std::string* error) {
+// The compressed member whose state `index` starts from: back over the
+// members it continues (stored members do not touch the window) to the last
+// one that started afresh.
+size_t StreamStart(const ArchiveInfo& info, size_t index) {
+  if (!ContinuesSolid(info, index))
+    return index;
+  size_t first = index;
+  while (first > 0) {
+    const MemberInfo& m = info.members[first - 1];
+    --first;
+    if (IsStored(m))
+      continue;
+    if (!ContinuesSolid(info, first))
+      break;
+  }
+  return first;
+}
+
+// Whether a compressed member is part of a solid stream: it continues one,
+// or the next compressed member continues it.
+bool InSolidStream(const ArchiveInfo& info, size_t index) {
+  if (ContinuesSolid(info, index))
+    return true;
+  for (size_t next = index + 1; next < info.members.size(); ++next)
+    if (!IsStored(info.members[next]))
+      return ContinuesSolid(info, next);
+  return false;
+}
+
+bool SameMember(const MemberInfo& a, const MemberInfo& b) {
+  return a.name == b.name && a.packedSize == b.packedSize && a.unpackedSize == b.unpackedSize &&
+         a.dataOffset == b.dataOffset && a.crc == b.crc && a.flags == b.flags &&
+         a.method == b.method && a.unpackVersion == b.unpackVersion;
+}
+
+std::unique_ptr<uint8_t[]> NewBlock(uint64_t size) {
+  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size ? size_t(size) : 1]);
+}
+
+bool ReadPacked(ByteSource& source, const MemberInfo& m, std::vector<uint8_t>& packed) {
   packed.resize(size_t(m.packedSize));
-  if (!source.ReadAt(m.dataOffset, packed.data(), packed.size()))
-    return Fail(error, "member data truncated");
+  return source.ReadAt(m.dataOffset, packed.data(), packed.size());
+}
+
+} // namespace
+
+// One solid stream's decoder, where it stands, and the members kept.
+struct MemberReader::Solid {
+  uint16_t archiveFlags = 0;
+  std::vector<MemberInfo> seen; // the members as last listed (a prefix of the archive)
+  std::unique_ptr<Unpacker> decoder;
+  size_t streamFirst = 0; // the member the decoder's stream started with
+  size_t next = 0;        // the member it would decode next
+  bool started = false;   // it has decoded a member of the stream
+  struct Kept {
+    std::unique_ptr<uint8_t[]> bytes;
+    uint64_t size = 0;
+  };
+  std::map<size_t, Kept> kept;
+  uint64_t keptBytes = 0;
+
+  void DropDecoder() {
+    decoder.reset();
+    started = false;
+  }
+};
+
+MemberReader::MemberReader(uint64_t keepBudget, uint64_t workBudget)
+    : keepBudget(keepBudget), workBudget(workBudget), solid(new Solid) {}
+MemberReader::~MemberReader() = default;
+MemberReader::MemberReader(MemberReader&&) noexcept = default;
+MemberReader& MemberReader::operator=(MemberReader&&) noexcept = default;
+
+void MemberReader::Clear() { solid.reset(new Solid); }
+
+uint64_t MemberReader::KeptBytes() const { return solid ? solid->keptBytes : 0; }
+
+Failure MemberReader::Extract(ByteSource& source, const ArchiveInfo& info, size_t index,
+                              std::unique_ptr<uint8_t[]>& out, std::string* detail) {
+  out.reset();
+  if (index >= info.members.size())
+    return Fail(detail, Failure::Missing, "no such member");
+  if (!solid)
+    Clear();
+  const MemberInfo& target = info.members[index];
+  if (Failure f = CheckUnpackable(target, detail); f != Failure::None)
+    return f;
+
+  // What was decoded and kept holds only for the same members.
+  bool same = solid->archiveFlags == info.flags;
+  for (size_t i = 0; same && i < solid->seen.size() && i < info.members.size(); ++i)
+    same = SameMember(solid->seen[i], info.members[i]);
+  if (!same)
+    Clear();
+  solid->archiveFlags = info.flags;
+  if (info.members.size() > solid->seen.size())
+    solid->seen = info.members;
+
+  std::unique_ptr<uint8_t[]> block = NewBlock(target.unpackedSize);
+  if (!block)
+    return Fail(detail, Failure::OutOfMemory, "out of memory");
+  const size_t size = size_t(target.unpackedSize);
+  if (target.unpackedSize > counters.largestBlock)
+    counters.largestBlock = target.unpackedSize;
+
+  auto kept = solid->kept.find(index);
+  if (kept != solid->kept.end()) {
+    if (size)
+      std::memcpy(block.get(), kept->second.bytes.get(), size);
+    out = std::move(block);
+    return Failure::None;
+  }
+
+  uint32_t crc = 0;
+  if (IsStored(target)) {
+    if (!source.ReadAt(target.dataOffset, block.get(), size))
+      return Fail(detail, Failure::Damaged, "member data truncated");
+    crc = Crc32(block.get(), size);
+  } else {
+    std::vector<uint8_t> packed;
+    if (!ReadPacked(source, target, packed))
+      return Fail(detail, Failure::Damaged, "member data truncated");
+    if (!InSolidStream(info, index)) {
+      // On its own, with a window no larger than it needs.
+      if (!WithinWork(size))
+        return Fail(detail, Failure::Unsupported, "more decoding than one run allows");
+      Unpacker unpacker(Unpacker::WindowFor(target.unpackedSize));
+      counters.membersDecoded++;
+      counters.bytesDecoded += size;
+      if (!unpacker.Unpack(target.unpackVersion, packed.data(), packed.size(), false, block.get(),
+                           size, &crc))
+        return Fail(detail, Failure::Damaged, "corrupt compressed data");
+    } else {
+      Solid& s = *solid;
+      const size_t first = StreamStart(info, index);
+      const bool restart = !s.decoder || s.streamFirst != first || s.next > index;
+      uint64_t work = size;
+      for (size_t i = restart ? first : s.next; i < index; ++i)
+        if (!IsStored(info.members[i]))
+          work += info.members[i].unpackedSize;
+      if (!WithinWork(work))
+        return Fail(detail, Failure::Unsupported, "more decoding than one run allows");
+      if (restart) {
+        if (s.decoder && s.streamFirst == first)
+          counters.restarts++;
+        s.decoder.reset(new (std::nothrow) Unpacker(Unpacker::MaxWindowSize));
+        if (!s.decoder)
+          return Fail(detail, Failure::OutOfMemory, "out of memory");
+        s.streamFirst = first;
+        s.next = first;
+        s.started = false;
+      }
+      // The members between, kept while they fit.
+      std::vector<uint8_t> passedPacked;
+      for (; s.next < index; ++s.next) {
+        const MemberInfo& m = info.members[s.next];
+        if (IsStored(m))
+          continue;
+        if (CheckUnpackable(m, detail) != Failure::None || !ReadPacked(source, m, passedPacked)) {
+          s.DropDecoder();
+          return Fail(detail, Failure::Damaged, "an earlier solid member cannot be unpacked");
+        }
+        Solid::Kept keep;
+        if (!s.kept.count(s.next) && s.keptBytes + m.unpackedSize <= keepBudget) {
+          keep.bytes = NewBlock(m.unpackedSize);
+          keep.size = m.unpackedSize;
+        }
+        uint32_t passedCrc = 0;
+        counters.membersDecoded++;
+        counters.bytesDecoded += m.unpackedSize;
+        if (!s.decoder->Unpack(m.unpackVersion, passedPacked.data(), passedPacked.size(), s.started,
+                               keep.bytes.get(), size_t(m.unpackedSize), &passedCrc)) {
+          s.DropDecoder();
+          return Fail(detail, Failure::Damaged, "corrupt data in an earlier solid member");
+        }
+        s.started = true;
+        if (keep.bytes && passedCrc == m.crc) {
+          s.keptBytes += keep.size;
+          s.kept[s.next] = std::move(keep);
+        }
+      }
+      counters.membersDecoded++;
+      counters.bytesDecoded += size;
+      if (!s.decoder->Unpack(target.unpackVersion, packed.data(), packed.size(), s.started,
+                             block.get(), size, &crc)) {
+        s.DropDecoder();
+        return Fail(detail, Failure::Damaged, "corrupt compressed data");
+      }
+      s.started = true;
+      s.next = index + 1;
+      if (crc == target.crc && s.keptBytes + size <= keepBudget) {
+        Solid::Kept keep;
+        keep.bytes = NewBlock(size);
+        if (keep.bytes) {
+          if (size)
+            std::memcpy(keep.bytes.get(), block.get(), size);
+          keep.size = size;
+          s.keptBytes += size;
+          s.kept[index] = std::move(keep);
+        }
+      }
+    }
+  }
+  if (crc != target.crc)
+    return Fail(detail, Failure::CrcMismatch, "CRC mismatch");
+  out = std::move(block);
+  return Failure::None;
+}
+
+bool ExtractMember(ByteSource& source, const ArchiveInfo& info, size_t index,
+                   std::vector<uint8_t>& out, std::string* error) {
+  out.clear();
+  MemberReader reader(0);
+  std::unique_ptr<uint8_t[]> block;
+  if (reader.Extract(source, info, index, block, error) != Failure::None)
+    return false;
+  out.assign(block.get(), block.get() + info.members[index].unpackedSize);
+  return true;
+}
+
+namespace {
+
+bool Identify(const char* path, uint64_t& device, uint64_t& inode, uint64_t& size,
+              int64_t& modified, int64_t& changed) {
+  struct stat st;
+  if (::stat(path, &st) != 0)
+    return false;
+  device = uint64_t(st.st_dev);
+  inode = uint64_t(st.st_ino);
+  size = uint64_t(st.st_size);
+  modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   return true;
 }
 
 } // namespace
 
-bool ExtractMember(ByteSource& source, const ArchiveInfo& info, size_t index,
-                   std::vector<uint8_t>& out, std::string* error) {
-  out.clear();
-  if (index >= info.members.size())
-    return Fail(error, "no such member");
-  const MemberInfo& target = info.members[index];
-  if (!CheckUnpackable(target, error))
-    return false;
-  std::vector<uint8_t> packed;
-  if (!ReadPacked(source, target, packed, error))
-    return false;
-
-  out.resize(size_t(target.unpackedSize));
-
-  if (target.method == MethodStore) {
-    if (!out.empty())
-      std::memcpy(out.data(), packed.data(), out.size());
-  } else {
-    bool solidChain = ContinuesSolid(info, index);
-    std::unique_ptr<Unpacker> unpacker(new (std::nothrow) Unpacker(
-        solidChain ? Unpacker::MaxWindowSize : Unpacker::WindowFor(target.unpackedSize)));
-    if (!unpacker)
-      return Fail(error, "out of memory");
-    // A solid member continues the window of the compressed members before
-    // it, back to the last one that started afresh.
-    if (solidChain) {
-      size_t first = index;
-      while (first > 0) {
-        const MemberInfo& m = info.members[first - 1];
-        if (m.method == MethodStore) { // stored members do not touch the window
-          --first;
-          continue;
-        }
-        --first;
-        if (!ContinuesSolid(info, first))
-          break;
-      }
-      std::vector<uint8_t> previousPacked, previousOut;
-      bool decodedAny = false;
-      for (size_t i = first; i < index; ++i) {
-        const MemberInfo& m = info.members[i];
-        if (m.method == MethodStore)
-          continue;
-        if (!CheckUnpackable(m, error))
-          return false;
-        if (!ReadPacked(source, m, previousPacked, error))
-          return false;
-        previousOut.resize(size_t(m.unpackedSize));
-        if (!unpacker->Unpack(m.unpackVersion, previousPacked.data(), previousPacked.size(),
-                              decodedAny, previousOut.data(), previousOut.size()))
-          return Fail(error, "corrupt data in an earlier solid member");
-        decodedAny = true;
-      }
-      if (!unpacker->Unpack(target.unpackVersion, packed.data(), packed.size(), decodedAny,
-                            out.data(), out.size())) {
-        out.clear();
-        return Fail(error, "corrupt compressed data");
-      }
-    } else if (!unpacker->Unpack(target.unpackVersion, packed.data(), packed.size(), false,
-                                 out.data(), out.size())) {
-      out.clear();
-      return Fail(error, "corrupt compressed data");
-    }
-  }
-
-  if (Crc32(out.data(), out.size()) != target.crc) {
-    out.clear();
-    return Fail(error, "CRC mismatch");
-  }
-  return true;
-}
-
-bool ExtractByName(const char* archivePath, const char* member, uint8_t** data, uint32_t* size,
-                   std::string* error) {
-  *data = nullptr;
-  *size = 0;
+Failure ArchiveSession::Extract(const char* archivePath, const char* member,
+                                std::unique_ptr<uint8_t[]>& data, uint32_t& size,
+                                std::string* detail) {
+  data.reset();
+  size = 0;
+  FileIdentity now;
+  if (!archivePath ||
+      !Identify(archivePath, now.device, now.inode, now.size, now.modified, now.changed))
+    return Fail(detail, Failure::NoArchive, "cannot open the archive");
   FileSource source(archivePath);
   if (!source.IsOpen())
-    return Fail(error, "cannot open the archive");
+    return Fail(detail, Failure::NoArchive, "cannot open the archive");
+  if (!(now == identity)) {
+    reader.Clear();
+    identity = now;
+  }
   ArchiveInfo info;
   if (!ReadArchiveInfo(source, info, member))
-    return Fail(error, info.error.c_str());
-  if (info.members.empty() || !NamesMatch(info.members.back().name.c_str(), member))
-    return Fail(error, info.complete ? "no such member" : info.error.c_str());
-  std::vector<uint8_t> out;
-  if (!ExtractMember(source, info, info.members.size() - 1, out, error))
+    return Fail(detail, Failure::NotArchive, info.error.c_str());
+  if (info.members.empty() || !NamesMatch(info.members.back().name.c_str(), member)) {
+    if (info.complete)
+      return Fail(detail, Failure::Missing, "no such member");
+    return Fail(detail, Failure::Damaged, info.error.c_str());
+  }
+  const size_t index = info.members.size() - 1;
+  Failure f = reader.Extract(source, info, index, data, detail);
+  if (f == Failure::None)
+    size = uint32_t(info.members[index].unpackedSize);
+  return f;
+}
+
+bool ArchiveSession::Readable(const char* archivePath) {
+  FileSource source(archivePath);
+  if (!source.IsOpen())
     return false;
-  uint8_t* block = new (std::nothrow) uint8_t[out.empty() ? 1 : out.size()];
-  if (!block)
-    return Fail(error, "out of memory");
-  if (!out.empty())
-    std::memcpy(block, out.data(), out.size());
-  *data = block;
-  *size = uint32_t(out.size());
-  return true;
+  ArchiveInfo info;
+  uint64_t end = 0;
+  return ReadArchiveHeader(source, info, end);
+}
+
+void ArchiveSession::Clear() {
+  reader.Clear();
+  identity = FileIdentity();
+}
+
+std::string PrintableName(const std::string& name) {
+  std::string out;
+  out.reserve(name.size());
+  auto escape = [&out](unsigned char c) {
+    static const char hex[] = "0123456789abcdef";
+    out += "\\x";
+    out += hex[c >> 4];
+    out += hex[c & 15];
+  };
+  for (size_t i = 0; i < name.size();) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7f) {
+      escape(c);
+      ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      out += char(c);
+      ++i;
+      continue;
+    }
+    // A well-formed UTF-8 sequence (no overlong forms, no surrogates) passes
+    // unless it is a C1 control; anything else is escaped byte by byte.
+    size_t length = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
+    uint32_t code = length == 4 ? c & 0x07 : length == 3 ? c & 0x0f : c & 0x1f;
+    bool good = length > 0 && i + length <= name.size();
+    for (size_t k = 1; good && k < length; ++k) {
+      const unsigned char d = static_cast<unsigned char>(name[i + k]);
+      good = (d & 0xc0) == 0x80;
+      code = (code << 6) | (d & 0x3f);
+    }
+    if (good) {
+      const uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+      good = code >= least && code <= 0x10ffff && !(code >= 0xd800 && code <= 0xdfff) &&
+             !(code >= 0x80 && code <= 0x9f);
+    }
+    if (!good) {
+      escape(c);
+      ++i;
+      continue;
+    }
+    out.append(name, i, length);
+    i += length;
+  }
+  return out;
 }
 
 } // namespace rar

@@ -1,6 +1,7 @@
 #include "resources/TextureCatalogue.h"
 
 #include "resources/ArchiveFile.h"
+#include "resources/ImageMessage.h"
 #include "resources/JpegImage.h"
 #include "resources/LoadProgress.h"
 #include "resources/TgaImage.h"
@@ -8,8 +9,125 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+namespace {
+
+enum class TextureFormat { None, Jpeg, Tga };
+
+// The format a file name's last three characters select.
+TextureFormat FormatOf(const char* fileName) {
+  const size_t length = strlen(fileName);
+  if (length < 3)
+    return TextureFormat::None;
+  const char* ending = fileName + length - 3;
+  if (strcmp(ending, "jpg") == 0 || strcmp(ending, "JPG") == 0)
+    return TextureFormat::Jpeg;
+  if (strcmp(ending, "tga") == 0 || strcmp(ending, "TGA") == 0)
+    return TextureFormat::Tga;
+  return TextureFormat::None;
+}
+
+// Largest texture side: the current OpenGL context's, when there is one
+// (without a context the query leaves the value 0), and never beyond
+// MaxImageSide.
+int MaxTextureSide() {
+  GLint side = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+  return side > 0 && side < MaxImageSide ? static_cast<int>(side) : MaxImageSide;
+}
+
+// The message boxes of texture loading, with the texts the program has always
+// shown. A member that cannot be read shows one for a JPEG only; an image over
+// the limits shows the same text for either format.
+void ShowCannotLoad(const char* path) {
+  char text[160];
+  snprintf(text, sizeof text, "ARCH:Can't load JPG file: %s", path);
+  ShowImageMessage(text, "Error");
+}
+
+void ReportFailure(const char* path, ImageFailure failure) {
+  switch (failure) {
+  case ImageFailure::TooLarge:
+  case ImageFailure::TooManyScans:
+    ShowCannotLoad(path);
+    break;
+  case ImageFailure::UnsupportedDepth:
+    ShowImageMessage("Unsupported image depth.", "TGA");
+    break;
+  default: // damaged or unsupported: nothing is shown
+    break;
+  }
+}
+
+// A decoded image and the upload format it takes.
+struct DecodedTexture {
+  int components = 0;
+  GLenum format = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+  ImageFailure failure = ImageFailure::Damaged;
+};
+
+DecodedTexture DecodeTexture(TextureFormat format, const uint8_t* data, size_t size,
+                             const ImageLimits& limits) {
+  DecodedTexture t;
+  if (format == TextureFormat::Jpeg) {
+    JpegImage image = DecodeJpeg(data, size, limits);
+    t.failure = image.failure;
+    t.components = 3;
+    t.format = GL_RGB;
+    t.width = image.width;
+    t.height = image.height;
+    t.pixels = std::move(image.pixels);
+    return t;
+  }
+  TgaImage image = DecodeTga(data, size, limits);
+  t.failure = image.failure;
+  t.width = image.width;
+  t.height = image.height;
+  t.pixels = std::move(image.pixels);
+  if (image.pixelDepth == 24) {
+    t.components = 3;
+    t.format = GL_BGR;
+  } else if (image.pixelDepth == 8) {
+    t.components = GL_LUMINANCE;
+    t.format = GL_LUMINANCE;
+  } else {
+    t.components = 4;
+    t.format = GL_RGBA;
+  }
+  return t;
+}
+
+// Reads, decodes and uploads the member `path`, held to `budget`; the new
+// texture name, or 0 after the failure's message.
+uint32_t LoadTextureMember(const char* path, TextureFormat format, TextureBudget& budget) {
+  ArchiveFile file;
+  if (!file.Open(path)) {
+    if (format == TextureFormat::Jpeg)
+      ShowCannotLoad(path);
+    return 0;
+  }
+  DecodedTexture t = DecodeTexture(format, file.data, file.size, budget.NextImageLimits());
+  file.Close();
+  if (t.failure != ImageFailure::None) {
+    ReportFailure(path, t.failure);
+    return 0;
+  }
+  budget.Charge(t.pixels.size());
+  return UploadImage(t.components, t.format, t.width, t.height, t.pixels.data());
+}
+
+} // namespace
+
+ImageLimits TextureBudget::NextImageLimits() const {
+  ImageLimits limits;
+  limits.maxSide = MaxTextureSide();
+  limits.maxPixelBytes = PixelBytesWithin(used < limit ? limit - used : 0);
+  return limits;
+}
 
 TextureEntry::~TextureEntry() = default;
 
@@ -33,44 +151,31 @@ uint32_t UploadImage(int components, uint32_t format, int width, int height,
   return name;
 }
 
-uint32_t UploadTga(const char* path) {
-  TgaImage& image = DecodedTga;
-  if (!LoadTga(path, image))
-    return 0;
-  int components = 4;
-  GLenum format = GL_RGBA;
-  if (image.pixelDepth == 24) {
-    components = 3;
-    format = GL_BGR;
-  } else if (image.pixelDepth == 8) {
-    components = GL_LUMINANCE;
-    format = GL_LUMINANCE;
-  }
-  uint32_t name = UploadImage(components, format, image.width, image.height, image.pixels);
-  free(image.pixels);
-  image.pixels = nullptr;
-  return name;
+uint32_t UploadTga(const char* path, TextureBudget& budget) {
+  return LoadTextureMember(path, TextureFormat::Tga, budget);
 }
 
-void TextureEntry::Load(const char* fileName) {
-  const size_t length = strlen(fileName);
-  if (length > static_cast<size_t>(MaxTextureFileName)) {
+uint32_t UploadTga(const char* path) {
+  TextureBudget budget;
+  return UploadTga(path, budget);
+}
+
+void TextureEntry::Load(const char* fileName, TextureBudget& budget) {
+  if (strlen(fileName) > static_cast<size_t>(MaxTextureFileName)) {
     path[0] = 0;
     return;
   }
   snprintf(path, sizeof path, "textures\\%s", fileName);
-  if (length < 3)
+  if (!ArchiveAvailable()) // no archive: said once, not a box per texture
     return;
-  const char* ending = fileName + length - 3;
-  if (strcmp(ending, "jpg") == 0 || strcmp(ending, "JPG") == 0) {
-    JpegImage image;
-    if (LoadJpeg(path, image)) {
-      textureName = UploadImage(3, GL_RGB, image.width, image.height, image.pixels);
-      free(image.pixels);
-    }
-  } else if (strcmp(ending, "tga") == 0 || strcmp(ending, "TGA") == 0) {
-    textureName = UploadTga(path);
-  }
+  const TextureFormat format = FormatOf(fileName);
+  if (format != TextureFormat::None)
+    textureName = LoadTextureMember(path, format, budget);
+}
+
+void TextureEntry::Load(const char* fileName) {
+  TextureBudget budget;
+  Load(fileName, budget);
 }
 
 void LoadTextureCatalogue(TextureCatalogue& catalogue, const char* memberName, bool progress) {
@@ -85,7 +190,13 @@ void LoadTextureCatalogue(TextureCatalogue& catalogue, const char* memberName, b
     if (sscanf(line, "%127s", word) == 1 &&
         strlen(word) <= static_cast<size_t>(MaxTextureFileName)) {
       TextureEntry* entry = new TextureEntry;
-      entry->Load(word);
+      snprintf(entry->path, sizeof entry->path, "textures\\%.22s", word);
+      // A name listed again shares the texture its first line loaded (or
+      // failed to load: it is not tried, nor reported, twice).
+      if (const TextureEntry* first = catalogue.Find(entry->path))
+        entry->textureName = first->textureName;
+      else
+        entry->Load(word, catalogue.budget);
       const bool goOn = !progress || SendLoadProgress();
       catalogue.PushBack(entry);
       if (!goOn)

@@ -2,6 +2,8 @@
 // image members of the archive's "textures" folder; each is decoded (JpegImage.h, TgaImage.h),
 // uploaded with a full chain of mipmaps, and kept as one TextureEntry.
 #pragma once
+#include "resources/ImageDecode.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -10,50 +12,84 @@
 // 31 characters of TextureEntry::path.
 constexpr int MaxTextureFileName = 22;
 
+// The account of decoded texture memory: what the textures loaded so far take
+// with their mipmap chains, against a limit (TextureMemoryBudget for a run).
+struct TextureBudget {
+  size_t limit = TextureMemoryBudget;
+  size_t used = 0;
+
+  // The limits for the next image: its sides within the OpenGL context's
+  // largest texture (when a context is current) and MaxImageSide, its pixels
+  // and their mipmap chain within what is left.
+  ImageLimits NextImageLimits() const;
+  // Counts a decoded image of `pixelBytes` and its mipmap chain.
+  void Charge(size_t pixelBytes) { used += WithMipmaps(pixelBytes); }
+};
+
 class TextureEntry {
 public:
   TextureEntry() = default;
   virtual ~TextureEntry();
 
   // Forms `path` = "textures\<fileName>" and uploads the member: "jpg"/"JPG"
-  // endings through LoadJpeg, "tga"/"TGA" through UploadTga; any other ending
-  // (or a name longer than MaxTextureFileName, which leaves `path` empty)
-  // loads nothing and textureName stays 0. Needs a current OpenGL context.
+  // endings as JPEG, "tga"/"TGA" as TGA (UploadTga); any other ending (or a
+  // name longer than MaxTextureFileName, which leaves `path` empty) loads
+  // nothing and textureName stays 0. The image is held to `budget`'s limits
+  // and charged to it. A JPEG member that cannot be read, or an image over the
+  // limits, shows "ARCH:Can't load JPG file: <path>" (caption "Error"); a TGA
+  // of unsupported depth shows "Unsupported image depth." (caption "TGA");
+  // other damaged images load nothing without a word. Needs a current OpenGL
+  // context.
+  void Load(const char* fileName, TextureBudget& budget);
+  // The same with a budget of its own (the loading screen's pictures).
   void Load(const char* fileName);
 
   uint32_t textureName = 0; // OpenGL texture name; 0 when nothing was uploaded
   char path[32] = {};       // member path, the key of catalogue lookups
 };
 
-// The ordered, non-owning list of entries, in the order of "texture.txt".
-// Entries are created with new and live until the program ends.
+// The ordered, non-owning list of entries, in the order of "texture.txt",
+// and the budget its textures are held to. Entries are created with new and
+// live until the program ends.
 class TextureCatalogue {
 public:
   void PushBack(TextureEntry* entry) { entries.push_back(entry); }
   // First entry whose path equals `path` exactly (strcmp), or null.
   TextureEntry* Find(const char* path) const;
-  // Drops the pointers (shutdown); the entries are not destroyed.
-  void Clear() { entries.clear(); }
+  // Drops the pointers (shutdown) and the budget's account; the entries are
+  // not destroyed.
+  void Clear() {
+    entries.clear();
+    budget.used = 0;
+  }
   size_t Size() const { return entries.size(); }
   TextureEntry* operator[](size_t i) const { return entries[i]; }
   auto begin() const { return entries.begin(); }
   auto end() const { return entries.end(); }
 
   std::vector<TextureEntry*> entries;
+  TextureBudget budget;
 };
 
 // Reads the script member `memberName` and appends one entry per file line.
 // A line that begins with "END_TEXT" ends the list, and so does the member's
 // last line. A line without a word, or whose first word is longer than
-// MaxTextureFileName, is skipped (no entry, no progress report). With
-// `progress` set, SendLoadProgress() (resources/LoadProgress.h) is called after
-// each texture is uploaded and before its entry joins the catalogue; when it
-// asks to stop, that entry is the last one read.
+// MaxTextureFileName, is skipped (no entry, no progress report). A name
+// already in the catalogue is not loaded again: its new entry shares the
+// first one's texture. Images are held to the catalogue's budget; one over it
+// is refused with its message and the rest loads. With `progress` set,
+// SendLoadProgress() (resources/LoadProgress.h) is called after each texture
+// is uploaded and before its entry joins the catalogue; when it asks to stop,
+// that entry is the last one read.
 void LoadTextureCatalogue(TextureCatalogue& catalogue, const char* memberName, bool progress);
 
-// Decodes the TGA member `path` (LoadTga) and uploads it; 0 when decoding
-// fails. 32-bit images go up as RGBA, 24-bit ones (and colour-mapped and
-// 16-bit files, which decode to 24) as BGR, 8-bit grey ones as luminance.
+// Decodes the TGA member `path` and uploads it, held to `budget` and charged
+// to it; 0 when it cannot be read, is damaged or over the limits (with the
+// messages of TextureEntry::Load). 32-bit images go up as RGBA, 24-bit ones
+// (and colour-mapped and 16-bit files, which decode to 24) as BGR, 8-bit grey
+// ones as luminance.
+uint32_t UploadTga(const char* path, TextureBudget& budget);
+// The same with a budget of its own.
 uint32_t UploadTga(const char* path);
 
 // The upload both formats share: a new texture name, unpack alignment 1,

@@ -1,43 +1,53 @@
 #include "resources/TgaImage.h"
 
-#include "resources/ArchiveFile.h"
-#include "resources/ImageMessage.h"
-#include "resources/JpegImage.h"
-
-#include <cstddef>
 #include <cstring>
-#include <cstdlib>
-
-TgaImage DecodedTga;
 
 namespace {
 
-uint8_t ReadByte(ArchiveFile& file) {
-  uint8_t b = 0;
-  file.Read(&b, 1);
-  return b;
-}
+// A cursor over the file's bytes. Reading past the end yields nothing (the
+// destination keeps its zeroes) and still moves the cursor, so every later
+// read finds the file ended.
+struct ByteReader {
+  const uint8_t* data;
+  size_t size;
+  size_t at = 0;
 
-uint16_t ReadWord(ArchiveFile& file) {
-  uint8_t b[2] = {0, 0};
-  file.Read(b, 2);
-  return static_cast<uint16_t>(b[0] | (b[1] << 8));
-}
+  bool HasMore() const { return at < size; }
 
-// True while there is a byte left to read at the cursor.
-bool HasMore(const ArchiveFile& file) { return file.cursor < file.size; }
+  // Copies up to n bytes (fewer at the end of the file) and moves by n.
+  void Read(uint8_t* dest, size_t n) {
+    if (at < size && n > 0) {
+      const size_t left = size - at;
+      memcpy(dest, data + at, n < left ? n : left);
+    }
+    Skip(n);
+  }
 
-// Reads up to n bytes at the cursor into dest, stopping at the end of the
-// member (the rest of dest stays as it was: zero in the decoder's buffers);
-// returns the number of bytes read.
-size_t ReadBytes(ArchiveFile& file, uint8_t* dest, size_t n) {
-  if (!HasMore(file))
-    return 0;
-  const size_t left = file.size - file.cursor;
-  const size_t take = n < left ? n : left;
-  file.Read(dest, static_cast<uint32_t>(take));
-  return take;
-}
+  void Skip(size_t n) { at = n > SIZE_MAX - at ? SIZE_MAX : at + n; }
+
+  uint8_t Byte() {
+    uint8_t b = 0;
+    Read(&b, 1);
+    return b;
+  }
+
+  uint16_t Word() {
+    uint8_t b[2] = {0, 0};
+    Read(b, 2);
+    return static_cast<uint16_t>(b[0] | (b[1] << 8));
+  }
+
+  // Reads up to n bytes, stopping at the end of the file; returns the number
+  // read.
+  size_t ReadUpTo(uint8_t* dest, size_t n) {
+    if (!HasMore())
+      return 0;
+    const size_t left = size - at;
+    const size_t take = n < left ? n : left;
+    Read(dest, take);
+    return take;
+  }
+};
 
 // Writes one 16-bit value as the three bytes blue, green, red.
 void Expand16(uint16_t v, uint8_t* out) {
@@ -49,20 +59,20 @@ void Expand16(uint16_t v, uint8_t* out) {
 // Run-length decoding of `count` pixels for pixel depth `depth` into out (which
 // holds count x outBytes bytes, zeroed). Each packet byte gives 1 to 128
 // pixels; a packet never writes past the last pixel, and decoding stops at the
-// end of the member, leaving the rest zero. Returns the pixels produced.
-size_t DecodeRle(ArchiveFile& file, int depth, size_t count, uint8_t* out) {
+// end of the file, leaving the rest zero. Returns the pixels produced.
+size_t DecodeRle(ByteReader& in, int depth, size_t count, uint8_t* out) {
   const size_t inBytes = static_cast<size_t>(depth / 8);
   const size_t outBytes = depth == 16 ? 3 : inBytes;
   size_t done = 0;
   uint8_t value[4];
-  while (done < count && HasMore(file)) {
-    uint8_t packet = ReadByte(file);
+  while (done < count && in.HasMore()) {
+    const uint8_t packet = in.Byte();
     size_t run = static_cast<size_t>(packet & 127) + 1;
     if (run > count - done)
       run = count - done;
     if (packet & 128) {
       memset(value, 0, sizeof value);
-      file.Read(value, static_cast<uint32_t>(inBytes));
+      in.Read(value, inBytes);
       uint8_t pixel[4];
       if (depth == 16)
         Expand16(static_cast<uint16_t>(value[0] | (value[1] << 8)), pixel);
@@ -72,9 +82,9 @@ size_t DecodeRle(ArchiveFile& file, int depth, size_t count, uint8_t* out) {
         memcpy(out + (done + i) * outBytes, pixel, outBytes);
       done += run;
     } else {
-      for (size_t i = 0; i < run && HasMore(file); ++i) {
+      for (size_t i = 0; i < run && in.HasMore(); ++i) {
         memset(value, 0, sizeof value);
-        file.Read(value, static_cast<uint32_t>(inBytes));
+        in.Read(value, inBytes);
         uint8_t* dest = out + done * outBytes;
         if (depth == 16)
           Expand16(static_cast<uint16_t>(value[0] | (value[1] << 8)), dest);
@@ -87,108 +97,81 @@ size_t DecodeRle(ArchiveFile& file, int depth, size_t count, uint8_t* out) {
   return done;
 }
 
-// Zeroed memory for the caller to free(); large blocks come as untouched
-// zero pages, so a huge truncated image costs no more than it holds.
-uint8_t* Allocate(size_t bytes) { return static_cast<uint8_t*>(calloc(bytes, 1)); }
-
-void Release(TgaImage& image) {
-  free(image.palette);
-  image.palette = nullptr;
-  free(image.pixels);
-  image.pixels = nullptr;
+void ReadHeader(ByteReader& in, TgaImage& image) {
+  image.idLength = in.Byte();
+  image.colorMapType = in.Byte();
+  image.imageType = in.Byte();
+  image.colorMapStart = in.Word();
+  image.colorMapLength = in.Word();
+  image.colorMapEntrySize = in.Byte();
+  image.xOrigin = in.Word();
+  image.yOrigin = in.Word();
+  image.width = in.Word();
+  image.height = in.Word();
+  image.pixelDepth = in.Byte();
+  image.imageDescriptor = in.Byte();
+  in.Skip(image.idLength);
 }
 
-} // namespace
-
-bool DecodeTga(ArchiveFile& file, TgaImage& image) {
-  image.palette = nullptr;
-  image.pixels = nullptr;
-
-  image.idLength = ReadByte(file);
-  image.colorMapType = ReadByte(file);
-  image.imageType = ReadByte(file);
-  image.colorMapStart = ReadWord(file);
-  image.colorMapLength = ReadWord(file);
-  image.colorMapEntrySize = ReadByte(file);
-  image.xOrigin = ReadWord(file);
-  image.yOrigin = ReadWord(file);
-  image.width = ReadWord(file);
-  image.height = ReadWord(file);
-  image.pixelDepth = ReadByte(file);
-  image.imageDescriptor = ReadByte(file);
-  file.Seek(image.idLength, 1);
-
+// What the header allows, in the order the checks were always made: the type
+// and colour map, the depth, the two together, then the size.
+ImageFailure CheckHeader(const TgaImage& image, const ImageLimits& limits) {
   const int type = image.imageType;
   const bool mapped = type == 1 || type == 9;
-  const bool rle = type == 9 || type == 10 || type == 11;
   if (mapped) {
     if (image.colorMapType != 1 || image.colorMapEntrySize != 24)
-      return false;
+      return ImageFailure::Unsupported;
   } else if (type != 2 && type != 3 && type != 10 && type != 11) {
-    return false;
+    return ImageFailure::Unsupported;
   }
-
   const int depth = image.pixelDepth;
-  if (depth != 8 && depth != 16 && depth != 24 && depth != 32) {
-    ShowImageMessage("Unsupported image depth.", "TGA");
-    return false;
-  }
+  if (depth != 8 && depth != 16 && depth != 24 && depth != 32)
+    return ImageFailure::UnsupportedDepth;
   const bool grey = type == 3 || type == 11;
   const bool trueColour = type == 2 || type == 10;
   if (depth == 8 ? !(mapped || grey) : !trueColour)
-    return false;
+    return ImageFailure::Unsupported;
+  if (image.width == 0 || image.height == 0)
+    return ImageFailure::Damaged;
+  // The decoded size: colour-mapped and 16-bit files become 3 bytes a pixel.
+  const size_t outBytes = mapped || depth == 16 ? 3 : static_cast<size_t>(depth / 8);
+  if (!FitsImageLimits(image.width, image.height, outBytes, limits))
+    return ImageFailure::TooLarge;
+  return ImageFailure::None;
+}
 
-  // Sizes: at most MaxImageSide per side (so at most 2^28 pixels and 2^30
-  // bytes, far from overflowing size_t); an empty image is refused.
-  if (image.width == 0 || image.height == 0 || image.width > MaxImageSide ||
-      image.height > MaxImageSide)
-    return false;
-  const size_t count = static_cast<size_t>(image.width) * image.height;
-  // A truncated file decodes with the rest zero, but a header that claims
-  // far more pixels than the member could encode is refused.
-  if (count > MaxPixelsPerMemberByte * file.size)
-    return false;
-
-  if (mapped) {
-    const size_t mapBytes = static_cast<size_t>(image.colorMapLength) * 3;
-    image.palette = Allocate(mapBytes == 0 ? 1 : mapBytes);
-    uint8_t* indices = Allocate(count);
-    image.pixels = Allocate(count * 3);
-    if (!image.palette || !indices || !image.pixels) {
-      free(indices);
-      Release(image);
-      return false;
-    }
-    ReadBytes(file, image.palette, mapBytes);
-    const size_t decoded =
-        rle ? DecodeRle(file, 8, count, indices) : ReadBytes(file, indices, count);
-    // Pixel index i takes colour-map entry i (the first-index field is
-    // ignored); an index beyond the map gives black, and so do the pixels a
-    // truncated file does not hold.
-    for (size_t i = 0; i < decoded; ++i) {
-      if (indices[i] < image.colorMapLength)
-        memcpy(image.pixels + i * 3, image.palette + indices[i] * 3u, 3);
-    }
-    free(indices);
-    free(image.palette);
-    image.palette = nullptr;
-    image.pixelDepth = 24;
-    return true;
+void DecodeMapped(ByteReader& in, bool rle, size_t count, TgaImage& image) {
+  const size_t mapBytes = static_cast<size_t>(image.colorMapLength) * 3;
+  std::vector<uint8_t> palette(mapBytes, 0);
+  std::vector<uint8_t> indices(count, 0);
+  image.pixels.assign(count * 3, 0);
+  in.ReadUpTo(palette.data(), mapBytes);
+  const size_t decoded =
+      rle ? DecodeRle(in, 8, count, indices.data()) : in.ReadUpTo(indices.data(), count);
+  // Pixel index i takes colour-map entry i (the first-index field is
+  // ignored); an index beyond the map gives black, and so do the pixels a
+  // truncated file does not hold.
+  for (size_t i = 0; i < decoded; ++i) {
+    if (indices[i] < image.colorMapLength)
+      memcpy(image.pixels.data() + i * 3, palette.data() + indices[i] * 3u, 3);
   }
+  image.pixelDepth = 24;
+}
 
+void DecodeTrueColourOrGrey(ByteReader& in, bool rle, size_t count, TgaImage& image) {
+  const int depth = image.pixelDepth;
   const size_t outBytes = depth == 16 ? 3 : static_cast<size_t>(depth / 8);
-  image.pixels = Allocate(count * outBytes);
-  if (!image.pixels)
-    return false;
+  image.pixels.assign(count * outBytes, 0);
+  uint8_t* out = image.pixels.data();
 
-  size_t decoded = 0; // pixels the member held (the rest stay zero)
+  size_t decoded = 0; // pixels the file held (the rest stay zero)
   if (rle) {
-    decoded = DecodeRle(file, depth, count, image.pixels);
+    decoded = DecodeRle(in, depth, count, out);
   } else if (depth == 16) {
-    for (; decoded < count && HasMore(file); ++decoded)
-      Expand16(ReadWord(file), image.pixels + decoded * 3);
+    for (; decoded < count && in.HasMore(); ++decoded)
+      Expand16(in.Word(), out + decoded * 3);
   } else {
-    decoded = (ReadBytes(file, image.pixels, count * outBytes) + outBytes - 1) / outBytes;
+    decoded = (in.ReadUpTo(out, count * outBytes) + outBytes - 1) / outBytes;
   }
 
   if (depth == 16) {
@@ -196,22 +179,30 @@ bool DecodeTga(ArchiveFile& file, TgaImage& image) {
   } else if (depth == 32) {
     // Stored blue, green, red, alpha; OpenGL takes red, green, blue, alpha.
     for (size_t i = 0; i < decoded; ++i) {
-      uint8_t* p = image.pixels + i * 4;
-      uint8_t t = p[0];
+      uint8_t* p = out + i * 4;
+      const uint8_t t = p[0];
       p[0] = p[2];
       p[2] = t;
     }
   }
-  return true;
 }
 
-bool LoadTga(const char* path, TgaImage& image) {
-  image.palette = nullptr;
-  image.pixels = nullptr;
-  ArchiveFile file;
-  if (!file.Open(path))
-    return false;
-  bool ok = DecodeTga(file, image);
-  file.Close();
-  return ok;
+} // namespace
+
+TgaImage DecodeTga(const uint8_t* data, size_t size, const ImageLimits& limits) {
+  TgaImage image;
+  ByteReader in{data, data ? size : 0};
+  ReadHeader(in, image);
+  image.failure = CheckHeader(image, limits);
+  if (!image.Ok())
+    return image;
+
+  const int type = image.imageType;
+  const bool rle = type == 9 || type == 10 || type == 11;
+  const size_t count = static_cast<size_t>(image.width) * image.height;
+  if (type == 1 || type == 9)
+    DecodeMapped(in, rle, count, image);
+  else
+    DecodeTrueColourOrGrey(in, rle, count, image);
+  return image;
 }

@@ -292,6 +292,7 @@ void RunSaver(SaverApp& app) {
 
   if (Settings.EnableMusic)
     StartMusic();
+  ReleaseArchiveCache();
 
   run.frameTimer.Stamp();
   SRand(static_cast<uint32_t>(run.frameTimer.stamp));

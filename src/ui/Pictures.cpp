@@ -1,6 +1,6 @@
 #include "ui/Pictures.h"
 
-#include <zlib.h>
+#include "resources/PngImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,17 +19,8 @@ extern const size_t EmbeddedPictureSize_icon;
 
 namespace {
 
-uint32_t BigEndian32(const uint8_t* p) {
-  return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-}
-
-int Paeth(int a, int b, int c) {
-  int p = a + b - c;
-  int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc)
-    return a;
-  return pb <= pc ? b : c;
-}
+// Largest side of a built-in picture.
+constexpr int MaxPictureSide = 4096;
 
 // A small deterministic generator for the star field.
 struct Lcg {
@@ -132,97 +123,16 @@ Picture Pick(const uint8_t* data, size_t size, int width, int height, Placeholde
 } // namespace
 
 bool DecodePng(const uint8_t* data, size_t size, Picture& picture) {
-  static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (!data || size < 8 || memcmp(data, signature, 8) != 0)
+  ImageLimits limits;
+  limits.maxSide = MaxPictureSide;
+  PngImage png = ::DecodePng(data, size, limits);
+  if (!png.Ok())
     return false;
-  uint32_t width = 0, height = 0;
-  int channels = 0;
-  std::vector<uint8_t> compressed;
-  bool haveHeader = false, ended = false;
-  for (size_t at = 8; at + 12 <= size && !ended;) {
-    uint32_t length = BigEndian32(data + at);
-    if (length > size - at - 12)
-      return false;
-    const uint8_t* type = data + at + 4;
-    const uint8_t* body = data + at + 8;
-    uint32_t crc = (uint32_t)crc32(0, type, length + 4);
-    if (crc != BigEndian32(body + length))
-      return false;
-    if (memcmp(type, "IHDR", 4) == 0) {
-      if (length != 13 || haveHeader)
-        return false;
-      width = BigEndian32(body);
-      height = BigEndian32(body + 4);
-      uint8_t depth = body[8], colour = body[9];
-      if (depth != 8 || (colour != 2 && colour != 6) || body[10] != 0 || body[11] != 0 ||
-          body[12] != 0)
-        return false;
-      if (width == 0 || height == 0 || width > 4096 || height > 4096)
-        return false;
-      channels = colour == 6 ? 4 : 3;
-      haveHeader = true;
-    } else if (memcmp(type, "IDAT", 4) == 0) {
-      if (!haveHeader)
-        return false;
-      compressed.insert(compressed.end(), body, body + length);
-    } else if (memcmp(type, "IEND", 4) == 0) {
-      ended = true;
-    }
-    at += 12 + (size_t)length;
-  }
-  if (!haveHeader || !ended || compressed.empty())
-    return false;
-
-  size_t stride = (size_t)width * channels;
-  std::vector<uint8_t> raw((stride + 1) * height);
-  uLongf rawSize = (uLongf)raw.size();
-  if (uncompress(raw.data(), &rawSize, compressed.data(), (uLong)compressed.size()) != Z_OK ||
-      rawSize != raw.size())
-    return false;
-
-  // Undo the row filters in place.
-  for (uint32_t y = 0; y < height; ++y) {
-    uint8_t* row = &raw[y * (stride + 1)];
-    uint8_t filter = row[0];
-    uint8_t* cur = row + 1;
-    const uint8_t* prev = y > 0 ? &raw[(y - 1) * (stride + 1) + 1] : nullptr;
-    for (size_t i = 0; i < stride; ++i) {
-      int a = i >= (size_t)channels ? cur[i - channels] : 0;
-      int b = prev ? prev[i] : 0;
-      int c = prev && i >= (size_t)channels ? prev[i - channels] : 0;
-      int add;
-      switch (filter) {
-      case 0:
-        add = 0;
-        break;
-      case 1:
-        add = a;
-        break;
-      case 2:
-        add = b;
-        break;
-      case 3:
-        add = (a + b) / 2;
-        break;
-      case 4:
-        add = Paeth(a, b, c);
-        break;
-      default:
-        return false;
-      }
-      cur[i] = (uint8_t)(cur[i] + add);
-    }
-  }
-
-  picture.width = (int)width;
-  picture.height = (int)height;
-  picture.rgb.resize((size_t)width * height * 3);
-  for (uint32_t y = 0; y < height; ++y) {
-    const uint8_t* src = &raw[y * (stride + 1) + 1];
-    uint8_t* dst = &picture.rgb[(size_t)y * width * 3];
-    for (uint32_t x = 0; x < width; ++x)
-      memcpy(dst + x * 3, src + x * channels, 3);
-  }
+  picture.width = png.width;
+  picture.height = png.height;
+  picture.rgb.resize(static_cast<size_t>(png.width) * png.height * 3);
+  for (size_t i = 0, n = static_cast<size_t>(png.width) * png.height; i < n; ++i)
+    memcpy(&picture.rgb[i * 3], &png.pixels[i * png.channels], 3);
   return true;
 }
 

@@ -14,8 +14,9 @@ struct Picture {
   std::vector<uint8_t> rgb; // top row first, 3 bytes a pixel
 };
 
-// Decodes a PNG of 8-bit RGB or RGBA, not interlaced (alpha is dropped).
-// False, and picture untouched, for anything else or a damaged file.
+// Decodes a PNG of 8-bit RGB or RGBA, not interlaced, at most 4096 pixels a
+// side (alpha is dropped), through resources/PngImage.h. False, and picture
+// untouched, for anything else or a damaged file.
 bool DecodePng(const uint8_t* data, size_t size, Picture& picture);
 
 // The pictures built into the program at build time, or painted placeholders

@@ -389,10 +389,10 @@ namespace {
 // sky.jpg as decoded, with a bilinear sample in picture pixels (y down).
 struct SkyPicture {
   JpegImage image;
-  ~SkyPicture() { free(image.pixels); }
   bool Read() {
     std::vector<uint8_t> bytes = MemberBytes("textures\\sky.jpg");
-    return DecodeJpeg(bytes.data(), bytes.size(), image);
+    image = DecodeJpeg(bytes.data(), bytes.size());
+    return image.Ok();
   }
   // Wraps round like the texture (GL_REPEAT).
   const uint8_t* At(int x, int y) const {
@@ -515,9 +515,9 @@ TEST(BundledMeshes, EveryMeshHasValidIndicesUnitNormalsAndOutwardFaces) {
 // the cell borders stay black, so additive drawing shows only the glyphs.
 TEST(BundledTextures, ClockAtlasHasThirteenBrightGlyphsOnBlack) {
   REQUIRE_ARCHIVE();
-  InDirectory here(DataDir);
-  JpegImage image;
-  ASSERT_TRUE(LoadJpeg("textures\\c.jpg", image));
+  const std::vector<uint8_t> bytes = MemberBytes("textures\\c.jpg");
+  const JpegImage image = DecodeJpeg(bytes.data(), bytes.size());
+  ASSERT_TRUE(image.Ok());
   ASSERT_EQ(image.width, image.height);
   ASSERT_EQ(image.width % 4, 0);
   int cell = image.width / 4;
@@ -544,7 +544,6 @@ TEST(BundledTextures, ClockAtlasHasThirteenBrightGlyphsOnBlack) {
       EXPECT_LT(brightest, 16) << "cell " << q;
     EXPECT_LT(border, 24) << "cell " << q;
   }
-  free(image.pixels);
 }
 
 TEST(BundledTextures, TgaMembersAre32BitAndOneIsRunLengthEncoded) {
@@ -583,11 +582,10 @@ TEST(BundledTextures, AreBetween256And2048PixelsASide) {
       width = bytes[12] | (bytes[13] << 8);
       height = bytes[14] | (bytes[15] << 8);
     } else {
-      JpegImage image;
-      ASSERT_TRUE(DecodeJpeg(bytes.data(), bytes.size(), image)) << t;
+      const JpegImage image = DecodeJpeg(bytes.data(), bytes.size());
+      ASSERT_TRUE(image.Ok()) << t;
       width = image.width;
       height = image.height;
-      free(image.pixels);
     }
     EXPECT_GE(std::min(width, height), 256) << t;
     EXPECT_LE(std::max(width, height), 2048) << t;

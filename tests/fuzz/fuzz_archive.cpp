@@ -1,11 +1,13 @@
 // Archives as they come: the input is data.sdd. Walks the headers and unpacks
 // every listed member straight from memory, then opens members through
-// ArchiveFile (which reads the file from disk) by the names the walk found.
+// ArchiveFile (which reads the file from disk) by the names the walk found,
+// last member first, as a run that asks out of archive order would.
 // Mutated headers would nearly always fail their CRC check and end the walk
 // early, so for most inputs (all whose size is not a multiple of 16) the
 // header CRCs, and the data CRCs of stored members, are first put right.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <zlib.h>
 #include <string>
 #include <vector>
@@ -66,16 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   rar::MemorySource source(data, size);
   rar::ArchiveInfo info;
   if (rar::ReadArchiveInfo(source, info)) {
-    // Members one by one; a solid member decodes every member before it, so
-    // of a run of solid members only the last is taken.
+    // Every member once, in archive order, through one reader, as a run
+    // reads them: a solid stream is decoded once, its members kept.
+    rar::MemberReader reader;
     for (size_t i = 0; i < info.members.size() && i < 16; ++i) {
-      bool solidFollows =
-          i + 1 < info.members.size() && (info.members[i + 1].flags & rar::FileSolid) && i + 1 < 16;
-      if (solidFollows)
-        continue;
-      std::vector<uint8_t> out;
-      std::string error;
-      rar::ExtractMember(source, info, i, out, &error);
+      std::unique_ptr<uint8_t[]> out;
+      std::string detail;
+      reader.Extract(source, info, i, out, &detail);
     }
   }
 
@@ -87,13 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   if (!written)
     return 0;
 
+  // Each input is a run of its own; failures are noted, not printed.
+  ArchiveAccess = {};
+  ArchiveAccess.reportFailures = false;
   ArchiveFile member;
-  // A name that is rarely there, then the first and last members by name
-  // (the last one of a solid archive needs every member before it).
+  // A name that is rarely there, then the last and first members by name
+  // (the last one of a solid archive needs every member before it, which
+  // the first is then taken from).
   member.Open("texture.txt");
   if (!info.members.empty()) {
-    member.Open(info.members.front().name.c_str());
     member.Open(info.members.back().name.c_str());
+    member.Open(info.members.front().name.c_str());
     // The line reader over whatever came out.
     char line[ArchiveFile::LineBufferSize];
     for (int n = 0; n < 64 && member.ReadLine(line); ++n) {

@@ -24,11 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (list)
       glDeleteLists(list, 1);
 
-  ArchiveFile file;
-  file.data = new uint8_t[size ? size : 1];
-  if (size)
-    memcpy(file.data, data, size);
-  file.size = uint32_t(size);
+  ArchiveFile file("fuzz", data, size);
   DatMesh mesh;
   ReadDatMesh(file, false, mesh);
   size_t valid = 0;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/RarFormat.h"
+#include "resources/JpegImage.h"
 #include "resources/RarPack20.h"
 #include "resources/RarWriter.h"
 #include "scene/DatMesh.h"
@@ -318,6 +320,77 @@ static Bytes SmallObjects() {
   return "sphere\nbegin sun\nradius 1\nend\nbillboard\nbegin\nsize 1\nend\n";
 }
 
+// --- Progressive JPEG ----------------------------------------------------------
+
+// A progressive JPEG of w x h: libjpeg's standard progression, or with
+// `singleCoefficients` a scan script of one scan per coefficient band and
+// bit (many small scans), with arithmetic coding or restart markers when asked.
+static Bytes ProgressiveJpeg(int w, int h, int components, bool singleCoefficients, bool arithmetic,
+                             int restartRows) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  jpeg_mem_dest(&c, &out, &outSize);
+  c.image_width = w;
+  c.image_height = h;
+  c.input_components = components;
+  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 80, TRUE);
+  c.arith_code = arithmetic ? TRUE : FALSE;
+  c.restart_in_rows = restartRows;
+  std::vector<jpeg_scan_info> script;
+  if (singleCoefficients && components == 1) {
+    // DC first and refinement, then each AC coefficient on its own: the
+    // first pass at bit 1 and the refinement at bit 0.
+    script.push_back({1, {0}, 0, 0, 0, 1});
+    for (int k = 1; k < 64; k += 7)
+      script.push_back({1, {0}, k, std::min(k + 6, 63), 0, 1});
+    script.push_back({1, {0}, 0, 0, 1, 0});
+    for (int k = 1; k < 64; k += 7)
+      script.push_back({1, {0}, k, std::min(k + 6, 63), 1, 0});
+    c.scan_info = script.data();
+    c.num_scans = int(script.size());
+  } else {
+    jpeg_simple_progression(&c);
+  }
+  jpeg_start_compress(&c, TRUE);
+  std::vector<unsigned char> row(size_t(w) * components);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w * components; ++x)
+      row[x] = (unsigned char)((x * 7 + y * 11 + ((x ^ y) & 8) * 9) & 0xff);
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  Bytes b(reinterpret_cast<char*>(out), outSize);
+  free(out);
+  return b;
+}
+
+// A progressive greyscale JPEG whose picture is `scans` DC scans without any
+// coded data (the scan bomb: every scan is a pass over the whole picture).
+static Bytes EmptyScansJpeg(int w, int h, int scans) {
+  Bytes jpeg = ProgressiveJpeg(w, h, 1, false, false, 0);
+  Bytes bomb = jpeg.substr(0, jpeg.find("\xff\xda"));
+  for (int i = 0; i < scans; ++i)
+    bomb += Bytes("\xff\xda\x00\x08\x01\x01\x00\x00\x00\x00", 10);
+  return bomb + "\xff\xd9";
+}
+
+static std::vector<Bytes> ProgressiveJpegSeeds() {
+  return {ProgressiveJpeg(33, 17, 3, false, false, 1),
+          ProgressiveJpeg(16, 16, 1, false, false, 0),
+          ProgressiveJpeg(24, 8, 1, true, false, 0),
+          ProgressiveJpeg(20, 12, 3, false, true, 0),
+          EmptyScansJpeg(16, 16, 40),
+          EmptyScansJpeg(8, 8, MaxJpegScans + 1)};
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: fuzz_seeds <corpus directory>\n");
@@ -433,6 +506,26 @@ int main(int argc, char** argv) {
     Save("rar_unpack", one);
   }
 
+  // Archive regressions: a solid stream that opens with a megabyte of zeros no
+  // one asks for, and a member of a few bytes that declares 256 MB.
+  {
+    std::vector<RarInputMember> zeros = {{"padding.bin", std::vector<uint8_t>(1 << 20, 0)},
+                                         {"texture.txt", {'a', '.', 't', 'g', 'a', '\n'}}};
+    if (BuildRarArchive(zeros, solid, archive))
+      Save("archive", Bytes(archive.begin(), archive.end()));
+    if (BuildRarArchive({members[2]}, packed, archive) && archive.size() > 40) {
+      const size_t header = rar::MarkerSize + rar::ArchiveHeaderSize;
+      const uint32_t declared = 256u << 20;
+      for (int i = 0; i < 4; ++i)
+        archive[header + 11 + i] = uint8_t(declared >> (8 * i));
+      const size_t headSize = rar::Get16(archive.data() + header + 5);
+      const uint32_t crc = rar::Crc32(archive.data() + header + 2, headSize - 2) & 0xffff;
+      archive[header] = uint8_t(crc);
+      archive[header + 1] = uint8_t(crc >> 8);
+      Save("archive", Bytes(archive.begin(), archive.end()));
+    }
+  }
+
   // Dictionaries: the keywords of each script.
   std::vector<std::string> objectWords = {
       "sphere",    "billboard",   "flare",         "mesh",         "flame",      "ps",
@@ -461,5 +554,16 @@ int main(int argc, char** argv) {
   SaveDict("worlds", worldWords);
   SaveDict("texture_catalogue",
            {"END_TEXT", "a.tga", "b.jpg", "c.TGA", ".jpg", ".JPG", ".tga", ".TGA", "\n----\n"});
+
+  // Progressive JPEGs (restart markers, arithmetic coding, many small scans,
+  // empty scans up to one more than the decoder takes), also in a catalogue
+  // that names the same file twice.
+  std::vector<Bytes> progressive = ProgressiveJpegSeeds();
+  for (const Bytes& j : progressive)
+    Save("jpeg", j);
+  Save("texture_catalogue", Bytes("b.jpg\nb.jpg\na.tga\nEND_TEXT\n") + Sep + tgas[1] + Sep +
+                                progressive[0] + Sep + tgas[2]);
+  Save("texture_catalogue", Bytes("b.jpg\nc.TGA\nEND_TEXT\n") + Sep + tgas[0] + Sep +
+                                progressive.back() + Sep + tgas[3]);
   return 0;
 }

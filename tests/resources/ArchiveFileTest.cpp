@@ -1,10 +1,15 @@
 // ArchiveFile (member lookup, reads, seeks) and ReadLine: the edge cases as tables.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "ImageTestHelpers.h"
+#include "RarTestSupport.h"
 #include "resources/ArchiveFile.h"
+#include "resources/TextureCatalogue.h"
 #include "support/TestArchive.h"
 
 namespace {
@@ -62,8 +67,33 @@ const LookupCase lookupCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, ArchiveLookup,
                          testing::Combine(testing::Values(TestArchiveDir::Stored,
-                                                          TestArchiveDir::Compressed),
+                                                          TestArchiveDir::Compressed,
+                                                          TestArchiveDir::Solid),
                                           testing::ValuesIn(lookupCases)));
+
+TEST(ArchiveFile, BuiltFromBytesHoldsItsOwnCopy) {
+  std::string bytes = "abc\ndef";
+  ArchiveFile f("notes.txt", bytes.data(), bytes.size());
+  bytes[0] = 'X';
+  EXPECT_STREQ(f.memberName, "notes.txt");
+  ASSERT_EQ(f.size, 7u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(f.data), f.size), "abc\ndef");
+  char line[ArchiveFile::LineBufferSize];
+  EXPECT_TRUE(f.ReadLine(line));
+  EXPECT_STREQ(line, "abc");
+
+  // Hold replaces what is held and starts reading afresh; an empty member is
+  // held with size 0 and reads as one.
+  EXPECT_TRUE(f.Hold("other", "xy", 2));
+  EXPECT_EQ(f.cursor, 0u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(f.data), f.size), "xy");
+  EXPECT_TRUE(f.Hold("empty", nullptr, 0));
+  EXPECT_EQ(f.size, 0u);
+  EXPECT_FALSE(f.ReadLine(line));
+  EXPECT_FALSE(f.Hold("bad", nullptr, 5)); // no bytes to copy
+  EXPECT_EQ(f.data, nullptr);
+  EXPECT_EQ(f.size, 0u);
+}
 
 TEST(ArchiveFile, ConstructedEmpty) {
   ArchiveFile f;
@@ -158,11 +188,8 @@ class ArchiveSeek : public testing::TestWithParam<SeekCase> {};
 
 TEST_P(ArchiveSeek, MovesTheCursor) {
   const SeekCase& c = GetParam();
-  TestArchiveDir dir({{"m", "0123456789"}});
-  ASSERT_TRUE(dir.Ok());
-  ArchiveFile f;
-  ASSERT_TRUE(f.Open("m"));
-  f.cursor = c.start;
+  ArchiveFile f("m", "0123456789", 10);
+  f.Seek(int32_t(c.start), 0);
   f.Seek(c.offset, c.origin);
   EXPECT_EQ(f.cursor, c.expected);
 }
@@ -324,6 +351,142 @@ TEST(ReadLine, ExhaustedMemberAdvancesNothingIntoTheBuffer) {
     EXPECT_FALSE(f.ReadLine(line));
     EXPECT_STREQ(line, "");
   }
+}
+
+// Members that cannot be had: each is noted in ArchiveAccess and said in
+// one line on stderr naming it and why; a missing data.sdd is said once,
+// with the folder searched. OpenFrom (tools, tests) notes and says nothing.
+std::vector<uint8_t> FailingMembersArchive() {
+  std::vector<uint8_t> a = rartest::Start();
+  rartest::FileHeader bad;
+  bad.name = "meshes\\env.dat";
+  bad.packed = rartest::Bytes("four");
+  bad.unpackedSize = 4;
+  bad.crc = rartest::Crc("five");
+  rartest::Add(a, bad);
+  rartest::FileHeader locked;
+  locked.name = "music.ogg";
+  locked.flags = 0x8000 | rar::FileEncrypted;
+  locked.packed = rartest::Bytes("????");
+  locked.unpackedSize = 4;
+  rartest::Add(a, locked);
+  rartest::FileHeader good;
+  good.name = "env.txt";
+  good.packed = rartest::Bytes("ENV_END\n");
+  good.unpackedSize = 8;
+  good.crc = rartest::Crc("ENV_END\n");
+  rartest::Add(a, good);
+  return a;
+}
+
+struct FailureCase {
+  const char* member;
+  const char* reason; // as noted; the stderr line holds it too
+};
+
+class ArchiveFailures : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(ArchiveFailures, AreNotedAndSaidOncePerMember) {
+  const FailureCase& c = GetParam();
+  TempDir dir;
+  const std::vector<uint8_t> bytes = FailingMembersArchive();
+  {
+    std::FILE* file = std::fopen(dir.File("data.sdd").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+  ArchiveAccess = {};
+  ArchiveFile quiet;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(quiet.OpenFrom(dir.File("data.sdd").c_str(), c.member));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(ArchiveAccess.failureCount, 0u);
+
+  EnterDirectory enter(dir.Path());
+  ASSERT_TRUE(enter.Ok());
+  EXPECT_TRUE(ArchiveAvailable());
+  ArchiveFile f;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(f.Open(c.member));
+  EXPECT_TRUE(ArchiveFile().Open("env.txt"));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ArchiveAccess.failureCount, 1u);
+  ASSERT_EQ(ArchiveAccess.failures.size(), 1u);
+  EXPECT_STREQ(ArchiveAccess.failures[0].member, c.member);
+  EXPECT_EQ(std::string(ArchiveAccess.failures[0].reason).rfind(c.reason, 0), 0u)
+      << ArchiveAccess.failures[0].reason;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << said; // one line
+  EXPECT_NE(said.find(c.member), std::string::npos) << said;
+  EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ArchiveFailures,
+                         testing::Values(FailureCase{"worlds.txt", "missing"},
+                                         FailureCase{"meshes\\env.dat", "CRC mismatch"},
+                                         FailureCase{"music.ogg", "unsupported"}),
+                         [](const testing::TestParamInfo<FailureCase>& info) {
+                           return std::to_string(info.index) + "_" +
+                                  (info.param.reason[0] == 'C' ? "crc" : info.param.reason);
+                         });
+
+TEST(ArchiveFailures, NamesAreEscapedInTheLine) {
+  TestArchiveDir dir({{"a.txt", "x"}});
+  ASSERT_TRUE(dir.Ok());
+  ArchiveAccess = {};
+  testing::internal::CaptureStderr();
+  ArchiveFile f;
+  EXPECT_FALSE(f.Open("evil\x1b[2J\nforged line"));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+  EXPECT_NE(said.find("evil\\x1b[2J\\x0aforged line"), std::string::npos) << said;
+}
+
+TEST(ArchiveFailures, NoArchiveIsSaidOnceWithTheFolder) {
+  TempDir dir;
+  EnterDirectory enter(dir.Path());
+  ASSERT_TRUE(enter.Ok());
+  ArchiveAccess = {};
+  EXPECT_FALSE(ArchiveAvailable());
+  testing::internal::CaptureStderr();
+  for (const char* member : {"textures\\load.jpg", "textures\\sign.jpg", "texture.txt"}) {
+    ArchiveFile f;
+    EXPECT_FALSE(f.Open(member));
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ArchiveAccess.failureCount, 3u);
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+  EXPECT_NE(said.find("data.sdd"), std::string::npos) << said;
+  EXPECT_NE(said.find(dir.Path()), std::string::npos) << said;
+
+  // Not an archive at all: also said once, and not available.
+  std::FILE* junk = std::fopen("data.sdd", "wb");
+  ASSERT_NE(junk, nullptr);
+  std::fputs("just some text, no archive", junk);
+  std::fclose(junk);
+  ArchiveAccess = {};
+  EXPECT_FALSE(ArchiveAvailable());
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ArchiveFile().Open("a"));
+  EXPECT_FALSE(ArchiveFile().Open("b"));
+  const std::string junkSaid = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(junkSaid.find('\n'), junkSaid.size() - 1) << junkSaid;
+  EXPECT_NE(junkSaid.find("not a RAR archive"), std::string::npos) << junkSaid;
+  EXPECT_EQ(ArchiveAccess.failureCount, 2u);
+}
+
+TEST(ArchiveFailures, NoArchiveShowsNoBoxPerTexture) {
+  TempDir dir;
+  EnterDirectory enter(dir.Path());
+  ASSERT_TRUE(enter.Ok());
+  imagetest::MessageRecorder messages;
+  for (const char* name : {"load.jpg", "sign.jpg", "sun.jpg"}) {
+    TextureEntry entry;
+    entry.Load(name);
+    EXPECT_EQ(entry.textureName, 0u);
+  }
+  EXPECT_TRUE(messages.messages().empty());
 }
 
 } // namespace

@@ -8,7 +8,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <vector>
 
+#include "resources/RarFormat.h"
+#include "resources/RarReader.h"
 #include "support/TestArchive.h"
 
 namespace {
@@ -123,6 +127,66 @@ TEST_F(ArchiveTool, BadUse) {
   EXPECT_NE(RunTool("frobnicate", err).status, 0);
   WriteFile(dir.File("junk.sdd"), "not an archive at all");
   EXPECT_EQ(RunTool("cat '" + dir.File("junk.sdd") + "' a", err).status, 1);
+}
+
+TEST_F(ArchiveTool, ListEscapesControlCharactersInNames) {
+  std::string err = dir.File("err");
+  const std::string archive = dir.File("names.sdd");
+  ASSERT_TRUE(WriteTestArchive(archive, {{"clear\x1b[2J\x07.txt", "a"},
+                                         {"two\nrows\t4\t4\t0x30\t20", "b"},
+                                         {"caf\xc3\xa9\xc2\x9b.txt", "c"},
+                                         {"plain\\name.txt", "d"}}));
+  ToolRun list = RunTool("list '" + archive + "'", err);
+  EXPECT_EQ(list.status, 0) << ReadFile(err);
+  EXPECT_EQ(list.out, "clear\\x1b[2J\\x07.txt\t1\t1\t0x30\t20\n"
+                      "two\\x0arows\\x094\\x094\\x090x30\\x0920\t1\t1\t0x30\t20\n"
+                      "caf\xc3\xa9\\xc2\\x9b.txt\t1\t1\t0x30\t20\n" // UTF-8 kept, C1 escaped
+                      "plain\\name.txt\t1\t1\t0x30\t20\n");
+}
+
+TEST_F(ArchiveTool, PackStoresLinksByTheirOwnPathAndSkipsDirectoryLinks) {
+  namespace fs = std::filesystem;
+  std::string err = dir.File("err");
+  WriteFile(dir.File("outside/secret.txt"), "outside the tree");
+  WriteFile(dir.File("outside/deep/x.txt"), "x");
+  std::error_code ec;
+  fs::create_symlink(dir.File("outside/secret.txt"), dir.File("in/textures/linked.txt"), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  fs::create_directory_symlink(dir.File("outside"), dir.File("in/meshes/away"), ec);
+  ASSERT_FALSE(ec);
+  fs::create_directory_symlink(dir.File("in"), dir.File("in/meshes/loop"), ec); // a cycle
+  ASSERT_FALSE(ec);
+  fs::create_symlink(dir.File("in/nowhere"), dir.File("in/broken.txt"), ec);
+  ASSERT_FALSE(ec);
+
+  ToolRun pack = RunTool("pack '" + dir.File("l.sdd") + "' '" + dir.File("in") + "'", err);
+  ASSERT_EQ(pack.status, 0) << ReadFile(err);
+  ToolRun list = RunTool("list '" + dir.File("l.sdd") + "'", err);
+  std::istringstream lines(list.out);
+  std::vector<std::string> names;
+  for (std::string line; std::getline(lines, line);)
+    names.push_back(line.substr(0, line.find('\t')));
+  EXPECT_EQ(names, (std::vector<std::string>{"Z.txt", "meshes\\env.dat", "texture.txt",
+                                             "textures\\b\\empty.jpg", "textures\\linked.txt"}));
+  EXPECT_EQ(RunTool("cat '" + dir.File("l.sdd") + "' textures/linked.txt", err).out,
+            "outside the tree");
+}
+
+TEST_F(ArchiveTool, PackSolidMakesOneStream) {
+  std::string err = dir.File("err");
+  ASSERT_EQ(
+      RunTool("pack '" + dir.File("s.sdd") + "' '" + dir.File("in") + "' --solid", err).status, 0)
+      << ReadFile(err);
+  rar::FileSource source(dir.File("s.sdd").c_str());
+  rar::ArchiveInfo info;
+  ASSERT_TRUE(rar::ReadArchiveInfo(source, info));
+  EXPECT_NE(info.flags & rar::ArcSolid, 0);
+  ASSERT_EQ(info.members.size(), 4u);
+  for (size_t i = 1; i < info.members.size(); ++i)
+    EXPECT_NE(info.members[i].flags & rar::FileSolid, 0) << i;
+  EXPECT_EQ(RunTool("cat '" + dir.File("s.sdd") + "' texture.txt", err).out, text);
+  EXPECT_EQ(RunTool("pack '" + dir.File("x.sdd") + "' '" + dir.File("in") + "' --fast", err).status,
+            2);
 }
 
 } // namespace

@@ -5,14 +5,11 @@
 // the saver's memory. A tiny member must not turn into a huge image.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "ImageTestHelpers.h"
-#include "resources/ArchiveFile.h"
 #include "resources/JpegImage.h"
 #include "resources/TgaImage.h"
-#include "support/TestArchive.h"
 
 namespace {
 
@@ -35,13 +32,9 @@ TEST(ImageFuzzRegression, TinyTgaClaimingTheLargestSizeGivesNoHugeImage) {
     SCOPED_TRACE(int(type));
     std::string member = ClaimingHugeTga(type);
     ASSERT_LT(member.size(), 1024u);
-    TestArchiveDir dir({{"textures\\huge.tga", member}});
-    ASSERT_TRUE(dir.Ok());
-    TgaImage image;
-    bool ok = LoadTga("textures\\huge.tga", image);
-    size_t bytes = ok ? size_t(image.width) * image.height * (image.pixelDepth / 8) : 0;
-    free(image.pixels);
-    EXPECT_LE(bytes, MaxImageBytesFromTinyMember);
+    const TgaImage image =
+        DecodeTga(reinterpret_cast<const uint8_t*>(member.data()), member.size());
+    EXPECT_LE(image.pixels.size(), MaxImageBytesFromTinyMember);
   }
 }
 
@@ -55,11 +48,8 @@ TEST(ImageFuzzRegression, TinyJpegClaimingTheLargestSizeGivesNoHugeImage) {
     jpeg[at + 1] = char(MaxImageSide & 0xff);
   }
   ASSERT_LT(jpeg.size(), 1024u);
-  JpegImage image;
-  bool ok = DecodeJpeg(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(), image);
-  size_t bytes = ok ? size_t(image.rowBytes) * image.height : 0;
-  free(image.pixels);
-  EXPECT_LE(bytes, MaxImageBytesFromTinyMember);
+  const JpegImage image = DecodeJpeg(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size());
+  EXPECT_LE(image.pixels.size(), MaxImageBytesFromTinyMember);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Helpers of the image and texture tests: small JPEGs made with libjpeg's
-// compressor, TGA files put together byte by byte, and a recorder of the
-// image message boxes.
+// compressor (and one put together around it), TGA files put together byte by
+// byte, and a recorder of the image message boxes.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -17,10 +17,11 @@ namespace imagetest {
 
 // A JPEG of width x height pixels from top-down rows of `components` bytes per
 // pixel in colour space `space` (JCS_RGB, JCS_GRAYSCALE, JCS_CMYK). Quality
-// 100 and no chroma subsampling, so colours come back within a few steps.
+// 100 and no chroma subsampling, so colours come back within a few steps;
+// `optimize` makes Huffman tables fitted to the picture.
 inline std::string EncodeJpeg(int width, int height, const std::vector<uint8_t>& pixels,
                               J_COLOR_SPACE space = JCS_RGB, int components = 3, int quality = 100,
-                              bool progressive = false) {
+                              bool progressive = false, bool optimize = false) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr err;
   cinfo.err = jpeg_std_error(&err);
@@ -40,6 +41,7 @@ inline std::string EncodeJpeg(int width, int height, const std::vector<uint8_t>&
   }
   if (progressive)
     jpeg_simple_progression(&cinfo);
+  cinfo.optimize_coding = optimize ? TRUE : FALSE;
   jpeg_start_compress(&cinfo, TRUE);
   const size_t rowBytes = static_cast<size_t>(width) * components;
   while (cinfo.next_scanline < cinfo.image_height) {
@@ -62,6 +64,54 @@ inline std::string SolidJpeg(int width, int height, uint8_t r, uint8_t g, uint8_
     pixels.push_back(b);
   }
   return EncodeJpeg(width, height, pixels);
+}
+
+// A JPEG of one colour (three components) or one grey (one component) as a
+// usual encoder makes it: libjpeg's defaults (chroma subsampled, quality 75)
+// and Huffman tables fitted to the picture. Such files hold far more pixels
+// per byte than any other valid picture.
+inline std::string FlatJpeg(int width, int height, int components, uint8_t value) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  jpeg_mem_dest(&cinfo, &out, &outSize);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = components;
+  cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  cinfo.optimize_coding = TRUE;
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * components, value);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::string bytes(reinterpret_cast<const char*>(out), outSize);
+  free(out);
+  return bytes;
+}
+
+// A progressive greyscale JPEG of width x height pixels whose picture is
+// `scans` DC scans without any coded data: each costs the decoder a pass over
+// every block of the picture, and takes 10 bytes of the file.
+inline std::string ScanBombJpeg(int width, int height, int scans) {
+  const std::string progressive =
+      EncodeJpeg(width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height, 128),
+                 JCS_GRAYSCALE, 1, 75, true);
+  // Everything before the first scan: the frame and the tables.
+  std::string bomb = progressive.substr(0, progressive.find("\xFF\xDA"));
+  // Start of scan: length 8, one component (id 1, tables 0), spectral range
+  // 0 to 0 (DC), successive approximation 0.
+  const std::string emptyScan("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x00", 10);
+  for (int i = 0; i < scans; ++i)
+    bomb += emptyScan;
+  return bomb + "\xFF\xD9";
 }
 
 // The 18-byte TGA header, little-endian.

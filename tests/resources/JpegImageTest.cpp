@@ -1,27 +1,35 @@
-// JPEG decoding: layout of the buffer, colour spaces, damaged files,
-// and the message box of a member that cannot be read.
+// JPEG decoding: layout of the buffer, colour spaces, damaged files, and the
+// limits on size, scans and working memory.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "resources/ImageTestHelpers.h"
 #include "resources/JpegImage.h"
-#include "support/TestArchive.h"
 
 using namespace imagetest;
 
 namespace {
 
+JpegImage Decode(const std::string& bytes, const ImageLimits& limits = ImageLimits()) {
+  return DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), limits);
+}
+
+// Decodes `bytes` into `image`; true when it decoded. A failed decode leaves
+// no pixels.
 bool Decode(const std::string& bytes, JpegImage& image) {
-  return DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image);
+  image = Decode(bytes);
+  if (!image.Ok()) {
+    EXPECT_TRUE(image.pixels.empty());
+  }
+  return image.Ok();
 }
 
 // Expects the pixel at buffer row `row`, column `x` to be near (r, g, b).
 void ExpectPixel(const JpegImage& image, int row, int x, int r, int g, int b, int tolerance = 6) {
-  const uint8_t* p = image.pixels + row * image.rowBytes + x * 3;
+  const uint8_t* p = image.pixels.data() + row * image.rowBytes + x * 3;
   EXPECT_NEAR(p[0], r, tolerance) << "row " << row << " x " << x;
   EXPECT_NEAR(p[1], g, tolerance) << "row " << row << " x " << x;
   EXPECT_NEAR(p[2], b, tolerance) << "row " << row << " x " << x;
@@ -59,7 +67,7 @@ TEST(JpegImage, ThreeByTwoIsBottomUpRgb) {
   EXPECT_EQ(image.rowBytes, 9);
   EXPECT_EQ(image.width, 3);
   EXPECT_EQ(image.height, 2);
-  ASSERT_NE(image.pixels, nullptr);
+  ASSERT_EQ(image.pixels.size(), 18u);
   // The picture's top row is the buffer's second row.
   const int tolerance = 40; // a 3 x 2 picture with hard edges rings a little
   ExpectPixel(image, 1, 0, 255, 0, 0, tolerance);
@@ -68,7 +76,6 @@ TEST(JpegImage, ThreeByTwoIsBottomUpRgb) {
   ExpectPixel(image, 0, 0, 255, 255, 255, tolerance);
   ExpectPixel(image, 0, 1, 0, 0, 0, tolerance);
   ExpectPixel(image, 0, 2, 128, 128, 128, tolerance);
-  free(image.pixels);
 }
 
 TEST(JpegImage, RowsOfALargerPictureAreFlipped) {
@@ -86,7 +93,6 @@ TEST(JpegImage, RowsOfALargerPictureAreFlipped) {
     const uint8_t* c = bands[(h - 1 - row) / 8];
     ExpectPixel(image, row, 7, c[0], c[1], c[2]);
   }
-  free(image.pixels);
 }
 
 TEST(JpegImage, ProgressiveDecodesToo) {
@@ -99,7 +105,6 @@ TEST(JpegImage, ProgressiveDecodesToo) {
   }
   ASSERT_TRUE(Decode(EncodeJpeg(8, 8, pixels, JCS_RGB, 3, 100, true), image));
   ExpectPixel(image, 3, 3, 10, 100, 220);
-  free(image.pixels);
 }
 
 TEST(JpegImage, GreyscaleComesOutAsThreeEqualBytes) {
@@ -109,7 +114,6 @@ TEST(JpegImage, GreyscaleComesOutAsThreeEqualBytes) {
   EXPECT_EQ(image.rowBytes, 24);
   ExpectPixel(image, 0, 0, 90, 90, 90, 2);
   ExpectPixel(image, 7, 7, 90, 90, 90, 2);
-  free(image.pixels);
 }
 
 TEST(JpegImage, CmykComesOutAsRgb) {
@@ -122,7 +126,6 @@ TEST(JpegImage, CmykComesOutAsRgb) {
   ASSERT_TRUE(Decode(EncodeJpeg(8, 8, cmyk, JCS_CMYK, 4), image));
   EXPECT_EQ(image.rowBytes, 24);
   ExpectPixel(image, 4, 4, 0, 255, 255, 4);
-  free(image.pixels);
 }
 
 TEST(JpegImage, DamagedFilesFailOrDecodeWithoutCrashing) {
@@ -130,25 +133,20 @@ TEST(JpegImage, DamagedFilesFailOrDecodeWithoutCrashing) {
   JpegImage image;
 
   // Nothing, and bytes that are not a JPEG at all: false.
-  EXPECT_FALSE(DecodeJpeg(nullptr, 0, image));
-  EXPECT_EQ(image.pixels, nullptr);
+  EXPECT_EQ(DecodeJpeg(nullptr, 0).failure, ImageFailure::Damaged);
   EXPECT_FALSE(Decode(std::string("not a jpeg at all, just some text"), image));
-  EXPECT_EQ(image.pixels, nullptr);
+  EXPECT_EQ(image.failure, ImageFailure::Damaged);
   EXPECT_FALSE(Decode(good.substr(0, 2), image));  // only the start marker
   EXPECT_FALSE(Decode(good.substr(0, 20), image)); // header cut short
-  EXPECT_EQ(image.pixels, nullptr);
 
   // Every cut of the file: false or a whole buffer, never a read past the end
   // (the sanitizer watches) and never a crash.
   for (size_t n = 1; n < good.size(); n += 7) {
-    std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(n));
     JpegImage part;
-    if (DecodeJpeg(cut.data(), cut.size(), part)) {
+    if (Decode(good.substr(0, n), part)) {
       EXPECT_EQ(part.width, 32);
       EXPECT_EQ(part.height, 32);
-      free(part.pixels);
-    } else {
-      EXPECT_EQ(part.pixels, nullptr);
+      EXPECT_EQ(part.pixels.size(), 32u * 32 * 3);
     }
   }
 
@@ -157,10 +155,9 @@ TEST(JpegImage, DamagedFilesFailOrDecodeWithoutCrashing) {
     std::string bad = good;
     bad[at] = static_cast<char>(bad[at] ^ 0x5A);
     JpegImage part;
-    if (Decode(bad, part))
-      free(part.pixels);
-    else
-      EXPECT_EQ(part.pixels, nullptr);
+    if (Decode(bad, part)) {
+      EXPECT_EQ(part.pixels.size(), static_cast<size_t>(part.rowBytes) * part.height);
+    }
   }
 }
 
@@ -168,11 +165,9 @@ TEST(JpegImage, TruncatedDataCountsAWarning) {
   const std::string good = SolidJpeg(64, 64, 200, 100, 50);
   JpegImage image;
   ASSERT_TRUE(Decode(good.substr(0, good.size() - 40), image));
-  EXPECT_GT(LastJpegWarningCount(), 0);
-  free(image.pixels);
+  EXPECT_GT(image.warnings, 0);
   ASSERT_TRUE(Decode(good, image));
-  EXPECT_EQ(LastJpegWarningCount(), 0);
-  free(image.pixels);
+  EXPECT_EQ(image.warnings, 0);
 }
 
 TEST(JpegImage, HugeOrEmptyDimensionsAreRefused) {
@@ -180,47 +175,92 @@ TEST(JpegImage, HugeOrEmptyDimensionsAreRefused) {
   ASSERT_NE(FrameSizeOffset(good), 0u);
   JpegImage image;
   EXPECT_FALSE(Decode(WithSize(good, MaxImageSide + 1, 16), image));
+  EXPECT_EQ(image.failure, ImageFailure::TooLarge);
   EXPECT_FALSE(Decode(WithSize(good, 16, MaxImageSide + 1), image));
+  EXPECT_EQ(image.failure, ImageFailure::TooLarge);
   EXPECT_FALSE(Decode(WithSize(good, 65500, 65500), image));
+  EXPECT_EQ(image.failure, ImageFailure::TooLarge);
   EXPECT_FALSE(Decode(WithSize(good, 0, 16), image));
-  EXPECT_EQ(image.pixels, nullptr);
+  EXPECT_EQ(image.failure, ImageFailure::Damaged);
   // A size within the limit that the data does not fill: a whole buffer.
   ASSERT_TRUE(Decode(WithSize(good, 16, 64), image));
   EXPECT_EQ(image.height, 64);
-  free(image.pixels);
+  EXPECT_EQ(image.pixels.size(), 16u * 64 * 3);
 }
 
-TEST(JpegImage, LoadJpegReadsTheMember) {
-  TestArchiveDir archive(TestMembers{{"textures\\sun.jpg", SolidJpeg(8, 8, 250, 200, 10)}});
-  ASSERT_TRUE(archive.Ok());
-  MessageRecorder messages;
-  JpegImage image;
-  ASSERT_TRUE(LoadJpeg("textures\\sun.jpg", image));
-  EXPECT_EQ(image.width, 8);
-  ExpectPixel(image, 0, 0, 250, 200, 10);
-  free(image.pixels);
-  EXPECT_TRUE(messages.messages().empty());
+TEST(JpegImage, TheCallersLimitsAreCheckedFromTheHeader) {
+  const std::string good = SolidJpeg(64, 32, 1, 2, 3);
+  ImageLimits limits;
+  limits.maxSide = 64;
+  limits.maxPixelBytes = 64 * 32 * 3; // the RGB output, whatever the file holds
+  EXPECT_TRUE(Decode(good, limits).Ok());
+  limits.maxSide = 63;
+  EXPECT_EQ(Decode(good, limits).failure, ImageFailure::TooLarge);
+  limits.maxSide = 64;
+  limits.maxPixelBytes -= 1;
+  EXPECT_EQ(Decode(good, limits).failure, ImageFailure::TooLarge);
+  EXPECT_EQ(Decode(EncodeJpeg(64, 32, std::vector<uint8_t>(64 * 32, 9), JCS_GRAYSCALE, 1), limits)
+                .failure,
+            ImageFailure::TooLarge);
 }
 
-TEST(JpegImage, MissingMemberShowsTheMessageBox) {
-  TestArchiveDir archive(TestMembers{{"textures\\sun.jpg", SolidJpeg(8, 8, 250, 200, 10)}});
-  ASSERT_TRUE(archive.Ok());
-  MessageRecorder messages;
-  JpegImage image;
-  EXPECT_FALSE(LoadJpeg("textures\\moon.jpg", image));
-  EXPECT_EQ(image.pixels, nullptr);
-  ASSERT_EQ(messages.messages().size(), 1u);
-  EXPECT_EQ(messages.messages()[0].first, "ARCH:Can't load JPG file: textures\\moon.jpg");
-  EXPECT_EQ(messages.messages()[0].second, "Error");
+TEST(JpegImage, VeryCompressiblePicturesDecode) {
+  // Valid files of far more pixels per byte than any damaged one needs: a
+  // flat colour with Huffman tables fitted to it, and a flat greyscale.
+  const std::string flat = FlatJpeg(2048, 2048, 3, 120);
+  const std::string grey = FlatJpeg(1024, 1024, 1, 200);
+  EXPECT_GT(2048.0 * 2048 / static_cast<double>(flat.size()), 128.0);
+  EXPECT_GT(1024.0 * 1024 / static_cast<double>(grey.size()), 128.0);
+
+  const JpegImage a = Decode(flat);
+  ASSERT_TRUE(a.Ok()) << ImageFailureText(a.failure);
+  EXPECT_EQ(a.width, 2048);
+  ExpectPixel(a, 0, 0, 120, 120, 120, 2);
+  ExpectPixel(a, 2047, 2047, 120, 120, 120, 2);
+  const JpegImage b = Decode(grey);
+  ASSERT_TRUE(b.Ok()) << ImageFailureText(b.failure);
+  ExpectPixel(b, 1023, 512, 200, 200, 200, 2);
 }
 
-TEST(JpegImage, CorruptMemberFailsWithoutAMessage) {
-  TestArchiveDir archive(
-      TestMembers{{"textures\\bad.jpg", std::string("\xFF\xD8\xFF\xE0 garbage", 12)}});
-  ASSERT_TRUE(archive.Ok());
-  MessageRecorder messages;
-  JpegImage image;
-  EXPECT_FALSE(LoadJpeg("textures\\bad.jpg", image));
-  EXPECT_EQ(image.pixels, nullptr);
-  EXPECT_TRUE(messages.messages().empty());
+TEST(JpegImage, ProgressiveScansAreLimited) {
+  // Empty scans decode (as grey) up to MaxJpegScans; one more is refused
+  // while the file is taken in, before any pixel is made.
+  const std::string most = ScanBombJpeg(64, 48, MaxJpegScans);
+  const JpegImage image = Decode(most);
+  ASSERT_TRUE(image.Ok()) << ImageFailureText(image.failure);
+  EXPECT_EQ(image.width, 64);
+  EXPECT_EQ(image.height, 48);
+  EXPECT_GT(image.warnings, 0);
+
+  for (int scans : {MaxJpegScans + 1, 13200}) {
+    const JpegImage bomb = Decode(ScanBombJpeg(64, 48, scans));
+    EXPECT_EQ(bomb.failure, ImageFailure::TooManyScans) << scans;
+    EXPECT_TRUE(bomb.pixels.empty());
+  }
+
+  // Pictures above 4096 x 4096 may have fewer scans, so that all of them
+  // together never walk more pixels than MaxJpegScans of that size.
+  struct Case {
+    uint32_t width, height;
+    int scans;
+  } cases[] = {{1, 1, MaxJpegScans}, {4096, 4096, MaxJpegScans}, {4096, 4097, 499},
+               {8192, 8192, 125},    {16384, 16384, 31},         {0, 0, MaxJpegScans}};
+  for (const Case& c : cases)
+    EXPECT_EQ(JpegScanLimit(c.width, c.height), c.scans) << c.width << " x " << c.height;
+}
+
+TEST(JpegImage, ProgressiveWorkingMemoryIsLimited) {
+  // A progressive file is held whole as coefficients while its scans come
+  // in: 512 x 512 x 3 components x 2 bytes, 1.5 MB, for this one.
+  std::vector<uint8_t> rgb(512 * 512 * 3);
+  for (size_t i = 0; i < rgb.size(); ++i)
+    rgb[i] = static_cast<uint8_t>(i * 7);
+  const std::string progressive = EncodeJpeg(512, 512, rgb, JCS_RGB, 3, 90, true);
+  ImageLimits limits;
+  limits.maxWorkingBytes = 4 << 20;
+  EXPECT_TRUE(Decode(progressive, limits).Ok());
+  limits.maxWorkingBytes = 1 << 20;
+  EXPECT_EQ(Decode(progressive, limits).failure, ImageFailure::TooLarge);
+  // A baseline file needs no such buffer.
+  EXPECT_TRUE(Decode(EncodeJpeg(512, 512, rgb), limits).Ok());
 }

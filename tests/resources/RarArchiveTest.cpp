@@ -3,6 +3,8 @@
 // sizes), which must fail cleanly.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -327,6 +329,84 @@ TEST(RarArchive, SolidChainNeedsEveryMemberBefore) {
   bad[(extents[0].dataStart + extents[0].end) / 2] ^= 0x20;
   EXPECT_FALSE(Extract(bad, "first.txt", out));
   EXPECT_FALSE(Extract(bad, "last.txt", out));
+}
+
+// Archives made by real RAR tools (a RAR 2.0 one from a Unix host, with a
+// recovery record; a RAR 1.5 one with an archive comment and file comments,
+// one member compressed and one stored), from the fixtures beside the
+// repository. Names, sizes and CRC-32s as their README gives them.
+struct RealMember {
+  const char* archive;
+  const char* name;
+  const char* contents;
+  uint32_t crc;
+  uint8_t method;
+  uint8_t unpackVersion;
+};
+
+const RealMember realMembers[] = {
+    {"rar20-unix.rar", "file.txt", "foo\n", 0x7e3265a8, rar::MethodNormal, 20},
+    {"rar15-comment.rar", "FILE1.TXT", "foooo\r\n", 0xe27f07a9, rar::MethodNormal, 15},
+    {"rar15-comment.rar", "FILE2.TXT", "baaaar\r\n", 0x3c4306f7, rar::MethodStore, 15},
+};
+
+class RarRealArchive : public testing::TestWithParam<RealMember> {
+protected:
+  void SetUp() override {
+    folder = std::string(NIMBREL_TEST_SRC_DIR) + "/../shared/fixtures/rar";
+    std::FILE* probe = std::fopen((folder + "/" + GetParam().archive).c_str(), "rb");
+    if (!probe)
+      GTEST_SKIP() << "no real archives in " << folder << " (shared/ beside the repository)";
+    std::fclose(probe);
+  }
+  std::string folder;
+};
+
+TEST_P(RarRealArchive, MembersComeOutWithTheirCrc) {
+  const RealMember& m = GetParam();
+  const std::string path = folder + "/" + m.archive;
+  rar::FileSource source(path.c_str());
+  rar::ArchiveInfo info;
+  ASSERT_TRUE(rar::ReadArchiveInfo(source, info)) << info.error;
+  const rar::MemberInfo* found = nullptr;
+  for (const rar::MemberInfo& member : info.members)
+    if (member.name == m.name)
+      found = &member;
+  ASSERT_NE(found, nullptr) << m.name;
+  EXPECT_EQ(found->crc, m.crc);
+  EXPECT_EQ(found->method, m.method);
+  EXPECT_EQ(found->unpackVersion, m.unpackVersion);
+  EXPECT_EQ(found->unpackedSize, std::strlen(m.contents));
+
+  ArchiveFile file;
+  std::string why;
+  ASSERT_TRUE(file.OpenFrom(path.c_str(), m.name, &why)) << why;
+  ASSERT_EQ(std::string(reinterpret_cast<char*>(file.data), file.size), m.contents);
+  EXPECT_EQ(rar::Crc32(file.data, file.size), m.crc);
+  // Found as the saver finds members: any case, either slash.
+  std::string lower = m.name;
+  for (char& c : lower)
+    c = char(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(file.OpenFrom(path.c_str(), lower.c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RarRealArchive, testing::ValuesIn(realMembers),
+                         [](const testing::TestParamInfo<RealMember>& info) {
+                           std::string name = info.param.name;
+                           return std::to_string(info.index) + "_" + name.substr(0, name.find('.'));
+                         });
+
+TEST(RarRealArchiveWalk, EveryBlockIsWalkedToTheEnd) {
+  const std::string folder = std::string(NIMBREL_TEST_SRC_DIR) + "/../shared/fixtures/rar";
+  for (const char* name : {"rar20-unix.rar", "rar15-comment.rar"}) {
+    rar::FileSource source((folder + "/" + name).c_str());
+    if (!source.IsOpen())
+      GTEST_SKIP() << "no real archives in " << folder;
+    rar::ArchiveInfo info;
+    ASSERT_TRUE(rar::ReadArchiveInfo(source, info)) << name;
+    EXPECT_TRUE(info.complete) << name << ": " << info.error;
+    EXPECT_EQ(info.members.size(), std::string(name) == "rar20-unix.rar" ? 1u : 2u);
+  }
 }
 
 } // namespace

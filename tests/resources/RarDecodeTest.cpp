@@ -213,6 +213,59 @@ TEST(RarDecode20, SolidMemberContinuesWindowAndTables) {
                std::string(out2.begin(), out2.end()) == "abcabcabcabcabcabc");
 }
 
+// A repeated distance lengthens its match by one from 0x101 on, not from
+// 0x100 and not only past 0x101; a distance from a middle slot (code 20:
+// 1024 + 1 and nine extra bits) reads its extra bits in full. After random
+// letters: a match of three at distance D, the same distance again with
+// length code 0 (two bytes, plus the bonus), then a literal that shows where
+// the repeat ended.
+struct RepeatCase {
+  uint32_t distance;
+  int distanceCode; // the slot that codes it
+  uint32_t bonus;
+};
+
+class RarRepeatedDistance : public testing::TestWithParam<RepeatCase> {};
+
+TEST_P(RarRepeatedDistance, LengthBonusFrom0x101) {
+  const RepeatCase& c = GetParam();
+  // Main code: 257 "00", 270 "010", 271 "011", letters a-p five bits from
+  // "10000". Distances: code 15 "0", 16 "10", 20 "11". Lengths after a
+  // repeated distance: code 0 "0", code 1 "1".
+  std::map<int, int> lengths = {{257, 2},     {270, 3},     {271, 3},    {DD + 15, 1},
+                                {DD + 16, 2}, {DD + 20, 2}, {RD + 0, 1}, {RD + 1, 1}};
+  for (int letter = 'a'; letter <= 'p'; ++letter)
+    lengths[letter] = 5;
+  Bits b;
+  Tables(b, lengths);
+  std::string expected;
+  std::mt19937 random(c.distance);
+  while (expected.size() < 1500) {
+    uint32_t letter = random() % 16;
+    b.Put(0x10 | letter, 5);
+    expected += char('a' + letter);
+  }
+  b.Put("010"); // a match of three
+  const char* distanceCode = c.distanceCode == 15 ? "0" : c.distanceCode == 16 ? "10" : "11";
+  b.Put(distanceCode);
+  b.Put(c.distance - 1 - rar::DDecode[c.distanceCode], rar::DBits[c.distanceCode]);
+  b.Put("00 0");  // the last distance again, length code 0
+  b.Put("10000"); // 'a'
+  for (uint32_t n : {3u, 2u + c.bonus})
+    for (uint32_t i = 0; i < n; ++i)
+      expected += expected[expected.size() - c.distance];
+  expected += 'a';
+  bool ok;
+  std::string out = Unpack(20, b.bytes, expected.size(), &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(out == expected) << "distance " << c.distance;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RarRepeatedDistance,
+                         testing::Values(RepeatCase{0x100, 15, 0}, RepeatCase{0x101, 16, 1},
+                                         RepeatCase{0xff, 15, 0}, RepeatCase{0x102, 16, 1},
+                                         RepeatCase{1024 + 1 + 300, 20, 1}));
+
 TEST(RarDecode15, AdaptiveLiterals) {
   // Flags: value 1 of the flag code (00001) is the flag byte 0xff: eight
   // literals follow. Literals start on the second fixed code: byte 65 has

@@ -5,14 +5,15 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "resources/ImageTestHelpers.h"
+#include "resources/JpegImage.h"
 #include "resources/LoadProgress.h"
 #include "resources/TextureCatalogue.h"
-#include "resources/TgaImage.h"
 #include "support/GlTestContext.h"
 #include "support/TestArchive.h"
 
@@ -180,13 +181,24 @@ TEST_F(TextureCatalogueTest, ProgressAfterUploadBeforeTheEntryJoins) {
   EXPECT_EQ(calls[1], std::make_pair(size_t{1}, true));
 }
 
-TEST_F(TextureCatalogueTest, DuplicatesGiveTwoEntriesAndTwoTextures) {
-  Load("sun.jpg\nsun.jpg\nEND_TEXT\n", {{"textures\\sun.jpg", SolidJpeg(4, 4, 9, 9, 9)}});
-  ASSERT_EQ(catalogue.Size(), 2u);
+TEST_F(TextureCatalogueTest, DuplicatesAreLoadedOnce) {
+  // A name listed again gets an entry of its own that shares the first one's
+  // texture: it is not decoded, uploaded, charged or reported twice.
+  Load("sun.jpg\nsun.jpg\ngone.jpg\nmoon.jpg\ngone.jpg\nsun.jpg\nEND_TEXT\n",
+       {{"textures\\sun.jpg", SolidJpeg(4, 4, 9, 9, 9)},
+        {"textures\\moon.jpg", SolidJpeg(8, 8, 9, 9, 9)}});
+  ASSERT_EQ(catalogue.Size(), 6u);
   EXPECT_NE(catalogue[0]->textureName, 0u);
-  EXPECT_NE(catalogue[1]->textureName, 0u);
-  EXPECT_NE(catalogue[0]->textureName, catalogue[1]->textureName);
+  EXPECT_EQ(catalogue[1]->textureName, catalogue[0]->textureName);
+  EXPECT_EQ(catalogue[5]->textureName, catalogue[0]->textureName);
+  EXPECT_EQ(catalogue[2]->textureName, 0u);
+  EXPECT_EQ(catalogue[4]->textureName, 0u);
+  EXPECT_NE(catalogue[3]->textureName, catalogue[0]->textureName);
+  EXPECT_STREQ(catalogue[1]->path, "textures\\sun.jpg");
   EXPECT_EQ(catalogue.Find("textures\\sun.jpg"), catalogue[0]);
+  EXPECT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(catalogue.budget.used, WithMipmaps(4 * 4 * 3) + WithMipmaps(8 * 8 * 3));
+  EXPECT_EQ(progressCalls, 6);
 }
 
 TEST_F(TextureCatalogueTest, MissingMembers) {
@@ -371,5 +383,78 @@ TEST_F(TextureCatalogueTest, UploadTgaReturnsZeroOnFailure) {
   const uint32_t name = UploadTga("textures\\ok.tga");
   EXPECT_NE(name, 0u);
   EXPECT_TRUE(glIsTexture(name));
-  EXPECT_EQ(DecodedTga.pixels, nullptr); // freed after the upload
+}
+
+TEST_F(TextureCatalogueTest, ImagesOverTheLimitsAreRefusedWithTheMessageAndTheRestLoads) {
+  // A few kilobytes of TGA claiming 16384 x 16384 at 32 bits (a gigabyte
+  // decoded), and a progressive JPEG of too many scans. Each shows the message
+  // of a texture that cannot be loaded; nothing is charged for them.
+  TgaHeader bomb;
+  bomb.imageType = 10;
+  bomb.width = 16384;
+  bomb.height = 16384;
+  Load("bomb.tga\nscans.jpg\nok.jpg\nEND_TEXT\n",
+       {{"textures\\bomb.tga", MakeTga(bomb, std::vector<uint8_t>(4096, 0))},
+        {"textures\\scans.jpg", ScanBombJpeg(64, 64, MaxJpegScans + 1)},
+        {"textures\\ok.jpg", SolidJpeg(4, 4, 1, 2, 3)}});
+  ASSERT_EQ(catalogue.Size(), 3u);
+  EXPECT_EQ(catalogue[0]->textureName, 0u);
+  EXPECT_EQ(catalogue[1]->textureName, 0u);
+  EXPECT_NE(catalogue[2]->textureName, 0u);
+  using Message = std::pair<std::string, std::string>;
+  EXPECT_EQ(messages.messages(),
+            (std::vector<Message>{{"ARCH:Can't load JPG file: textures\\bomb.tga", "Error"},
+                                  {"ARCH:Can't load JPG file: textures\\scans.jpg", "Error"}}));
+  EXPECT_EQ(catalogue.budget.used, WithMipmaps(4 * 4 * 3));
+  EXPECT_EQ(progressCalls, 3);
+}
+
+TEST_F(TextureCatalogueTest, TheBudgetRefusesWhatGoesBeyondItAndTheRestLoads) {
+  // Room for three 64 x 64 RGBA textures and one 8 x 8 with their mipmaps:
+  // the fourth big one is refused, the small one after it still fits exactly.
+  const size_t big = WithMipmaps(64 * 64 * 4), small = WithMipmaps(8 * 8 * 4);
+  catalogue.budget.limit = 3 * big + small;
+  const std::string bigTga = Tga32(64, 64, std::vector<uint8_t>(64 * 64 * 4, 7));
+  Load("a.tga\nb.tga\nc.tga\nd.tga\nsmall.tga\nEND_TEXT\n",
+       {{"textures\\a.tga", bigTga},
+        {"textures\\b.tga", bigTga},
+        {"textures\\c.tga", bigTga},
+        {"textures\\d.tga", bigTga},
+        {"textures\\small.tga", Tga32(8, 8, std::vector<uint8_t>(8 * 8 * 4, 9))}});
+  ASSERT_EQ(catalogue.Size(), 5u);
+  const bool loaded[5] = {true, true, true, false, true};
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(catalogue[i]->textureName != 0, loaded[i]) << catalogue[i]->path;
+  ASSERT_EQ(messages.messages().size(), 1u);
+  EXPECT_EQ(messages.messages()[0].first, "ARCH:Can't load JPG file: textures\\d.tga");
+  EXPECT_EQ(catalogue.budget.used, catalogue.budget.limit);
+
+  // The next image may not even be one pixel; its sides are held to the
+  // context's largest texture.
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  const ImageLimits limits = catalogue.budget.NextImageLimits();
+  EXPECT_EQ(limits.maxPixelBytes, 0u);
+  EXPECT_EQ(limits.maxSide, std::min<int>(maxSize, MaxImageSide));
+  // The run's budget, and the pixel room it leaves an image.
+  EXPECT_EQ(TextureBudget().limit, TextureMemoryBudget);
+  for (size_t room : {size_t(0), size_t(1), size_t(340), size_t(341), size_t(342), size_t(343),
+                      TextureMemoryBudget}) {
+    const size_t pixels = PixelBytesWithin(room);
+    EXPECT_LE(WithMipmaps(pixels), room) << room;
+    EXPECT_GT(WithMipmaps(pixels + 1), room) << room;
+  }
+}
+
+TEST_F(TextureCatalogueTest, VeryCompressibleJpegsLoad) {
+  // A 2048 x 2048 flat colour with fitted Huffman tables and a 1024 x 1024
+  // flat grey: valid pictures that once drew white.
+  Load("flat.jpg\ngrey.jpg\nEND_TEXT\n", {{"textures\\flat.jpg", FlatJpeg(2048, 2048, 3, 60)},
+                                          {"textures\\grey.jpg", FlatJpeg(1024, 1024, 1, 90)}});
+  ASSERT_EQ(catalogue.Size(), 2u);
+  ASSERT_NE(catalogue[0]->textureName, 0u);
+  ASSERT_NE(catalogue[1]->textureName, 0u);
+  EXPECT_EQ(TexLevelParameter(catalogue[0]->textureName, 0, GL_TEXTURE_WIDTH), 2048);
+  EXPECT_EQ(TexLevelParameter(catalogue[1]->textureName, 0, GL_TEXTURE_WIDTH), 1024);
+  EXPECT_TRUE(messages.messages().empty());
 }

@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "resources/ImageTestHelpers.h"
-#include "resources/JpegImage.h"
 #include "resources/TgaImage.h"
-#include "support/TestArchive.h"
 
 using namespace imagetest;
 using Bytes = std::vector<uint8_t>;
@@ -19,6 +16,7 @@ namespace {
 
 struct Decoded {
   bool ok = false;
+  ImageFailure failure = ImageFailure::None;
   int depth = 0;
   int width = 0;
   int height = 0;
@@ -26,24 +24,24 @@ struct Decoded {
   std::vector<std::pair<std::string, std::string>> messages;
 };
 
-// Puts `file` into an archive as "textures\t.tga" and decodes it.
-Decoded DecodeFile(const std::string& file) {
-  TestArchiveDir archive(TestMembers{{"textures\\t.tga", file}});
-  EXPECT_TRUE(archive.Ok());
+// Decodes `file` (with the given limits), noting any message box it showed:
+// the decoder itself never shows one.
+Decoded DecodeFile(const std::string& file, const ImageLimits& limits = ImageLimits()) {
   MessageRecorder recorder;
-  TgaImage image;
+  const TgaImage image =
+      DecodeTga(reinterpret_cast<const uint8_t*>(file.data()), file.size(), limits);
   Decoded d;
-  d.ok = LoadTga("textures\\t.tga", image);
-  EXPECT_EQ(image.palette, nullptr);
+  d.ok = image.Ok();
+  d.failure = image.failure;
   if (d.ok) {
     d.depth = image.pixelDepth;
     d.width = image.width;
     d.height = image.height;
-    const size_t n = static_cast<size_t>(image.width) * image.height * (image.pixelDepth / 8);
-    d.pixels.assign(image.pixels, image.pixels + n);
-    free(image.pixels);
+    d.pixels = image.pixels;
+    EXPECT_EQ(d.pixels.size(),
+              static_cast<size_t>(image.width) * image.height * (image.pixelDepth / 8));
   } else {
-    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_TRUE(image.pixels.empty());
   }
   d.messages = recorder.messages();
   return d;
@@ -227,26 +225,18 @@ TEST(TgaImage, IdFieldIsSkipped) {
   EXPECT_EQ(c.pixels, (Bytes{4, 5, 6, 1, 2, 3}));
 }
 
-TEST(TgaImage, UnsupportedDepthShowsItsMessage) {
+TEST(TgaImage, UnsupportedDepthIsAFailureOfItsOwn) {
+  // The texture catalogue shows "Unsupported image depth." for it; the
+  // decoder shows nothing.
   for (uint8_t depth : {12, 0, 15, 48}) {
     SCOPED_TRACE(static_cast<int>(depth));
     Decoded d = DecodeFile(MakeTga(Header(2, depth, 2, 2), Bytes(16, 0)));
     EXPECT_FALSE(d.ok);
-    ASSERT_EQ(d.messages.size(), 1u);
-    EXPECT_EQ(d.messages[0].first, "Unsupported image depth.");
-    EXPECT_EQ(d.messages[0].second, "TGA");
+    EXPECT_EQ(d.failure, ImageFailure::UnsupportedDepth);
+    EXPECT_TRUE(d.messages.empty());
   }
-}
-
-TEST(TgaImage, MissingMemberIsFalseWithoutMessage) {
-  TestArchiveDir archive(
-      TestMembers{{"textures\\other.tga", MakeTga(Header(2, 32, 1, 1), {1, 2, 3, 4})}});
-  ASSERT_TRUE(archive.Ok());
-  MessageRecorder recorder;
-  TgaImage image;
-  EXPECT_FALSE(LoadTga("textures\\t.tga", image));
-  EXPECT_EQ(image.pixels, nullptr);
-  EXPECT_TRUE(recorder.messages().empty());
+  EXPECT_EQ(DecodeFile(MakeTga(Header(5, 32, 2, 2), Bytes(16, 0))).failure,
+            ImageFailure::Unsupported);
 }
 
 TEST(TgaImage, TruncatedFilesLeaveTheRestZero) {
@@ -307,46 +297,76 @@ TEST(TgaImage, RunsNeverWritePastTheLastPixel) {
 }
 
 TEST(TgaImage, SizesAreLimited) {
-  EXPECT_FALSE(DecodeFile(MakeTga(Header(2, 32, MaxImageSide + 1, 1), {1, 2, 3, 4})).ok);
-  EXPECT_FALSE(DecodeFile(MakeTga(Header(2, 32, 1, MaxImageSide + 1), {1, 2, 3, 4})).ok);
-  EXPECT_FALSE(DecodeFile(MakeTga(Header(2, 32, 65535, 65535), {1, 2, 3, 4})).ok);
-  EXPECT_FALSE(DecodeFile(MakeTga(Header(2, 32, 0, 4), {1, 2, 3, 4})).ok);
-  EXPECT_FALSE(DecodeFile(MakeTga(Header(2, 32, 4, 0), {1, 2, 3, 4})).ok);
+  struct Case {
+    const char* what;
+    uint16_t width, height;
+    ImageFailure failure;
+  } cases[] = {
+      {"wider than MaxImageSide", MaxImageSide + 1, 1, ImageFailure::TooLarge},
+      {"taller than MaxImageSide", 1, MaxImageSide + 1, ImageFailure::TooLarge},
+      {"65535 square", 65535, 65535, ImageFailure::TooLarge},
+      {"no columns", 0, 4, ImageFailure::Damaged},
+      {"no rows", 4, 0, ImageFailure::Damaged},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DecodeFile(MakeTga(Header(2, 32, c.width, c.height), {1, 2, 3, 4})).failure,
+              c.failure)
+        << c.what;
+
+  // The caller's limits: a side, and the bytes of the decoded pixels (16-bit
+  // and colour-mapped files count the 3 bytes they decode to).
+  ImageLimits limits;
+  limits.maxSide = 64;
+  limits.maxPixelBytes = 64 * 32 * 4;
+  EXPECT_TRUE(DecodeFile(MakeTga(Header(2, 32, 64, 32), {}), limits).ok);
+  EXPECT_EQ(DecodeFile(MakeTga(Header(2, 32, 65, 1), {}), limits).failure, ImageFailure::TooLarge);
+  EXPECT_EQ(DecodeFile(MakeTga(Header(2, 32, 64, 33), {}), limits).failure, ImageFailure::TooLarge);
+  limits.maxPixelBytes = 64 * 32 * 3;
+  EXPECT_TRUE(DecodeFile(MakeTga(Header(2, 16, 64, 32), {}), limits).ok);
+  EXPECT_TRUE(DecodeFile(MakeTga(Mapped(1, 1, 24, 64, 32), {}, {1, 2, 3}), limits).ok);
+  limits.maxPixelBytes -= 1;
+  EXPECT_EQ(DecodeFile(MakeTga(Header(2, 16, 64, 32), {}), limits).failure, ImageFailure::TooLarge);
+  EXPECT_EQ(DecodeFile(MakeTga(Mapped(9, 1, 24, 64, 32), {}, {1, 2, 3}), limits).failure,
+            ImageFailure::TooLarge);
 }
 
-TEST(TgaImage, LittleDataDecodesWithTheRestZeroButHugeClaimsAreRefused) {
+TEST(TgaImage, LittleDataDecodesWithTheRestZero) {
   // 64 x 32 grey from one run packet: the bytes there are decoded, the rest is
-  // zero, and nothing reads past the member.
-  TestArchiveDir archive(TestMembers{
-      {"textures\\small.tga", MakeTga(Header(11, 8, 64, 32), {0x83, 77})},
-      {"textures\\big.tga", MakeTga(Header(11, 8, MaxImageSide, MaxImageSide), {0x83, 77})}});
-  ASSERT_TRUE(archive.Ok());
-  TgaImage image;
-  ASSERT_TRUE(LoadTga("textures\\small.tga", image));
-  EXPECT_EQ(image.width, 64);
-  EXPECT_EQ(image.pixels[0], 77);
-  EXPECT_EQ(image.pixels[3], 77);
-  EXPECT_EQ(image.pixels[4], 0);
-  EXPECT_EQ(image.pixels[64 * 32 - 1], 0);
-  free(image.pixels);
+  // zero, and nothing reads past the file. Very compressible images are
+  // valid: only the limits bound what a few bytes may become.
+  Decoded d = DecodeFile(MakeTga(Header(11, 8, 64, 32), {0x83, 77}));
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.width, 64);
+  EXPECT_EQ(d.pixels[0], 77);
+  EXPECT_EQ(d.pixels[3], 77);
+  EXPECT_EQ(d.pixels[4], 0);
+  EXPECT_EQ(d.pixels[64 * 32 - 1], 0);
+}
 
-  // The same few bytes claiming 16384 x 16384 describe data that is not there.
-  TgaImage huge;
-  EXPECT_FALSE(LoadTga("textures\\big.tga", huge));
-  EXPECT_EQ(huge.pixels, nullptr);
+TEST(TgaImage, HeaderBombIsRefusedBeforeAnyPixelIsAllocated) {
+  // 16384 x 16384 at 32 bits (a gigabyte decoded) from 2 MB of zeroes, which
+  // pack into a few kilobytes of archive: refused from the header with the
+  // default limits. The same file with a height of 1 decodes, so nothing
+  // else about it is wrong.
+  const Bytes zeroes(size_t(2) << 20, 0);
+  EXPECT_EQ(DecodeFile(MakeTga(Header(2, 32, 16384, 16384), zeroes)).failure,
+            ImageFailure::TooLarge);
+  EXPECT_TRUE(DecodeFile(MakeTga(Header(2, 32, 16384, 1), zeroes)).ok);
+  // 8-bit grey at the largest side is 256 MB: more than one image of the
+  // texture budget may take with its mipmaps.
+  EXPECT_EQ(DecodeFile(MakeTga(Header(11, 8, 16384, 16384), {0x83, 77})).failure,
+            ImageFailure::TooLarge);
 }
 
 TEST(TgaImage, HeaderFieldsAreKept) {
   TgaHeader h = Header(2, 32, 3, 2);
   h.descriptor = 8;
-  TestArchiveDir archive(TestMembers{{"textures\\t.tga", MakeTga(h, Bytes(24, 1))}});
-  ASSERT_TRUE(archive.Ok());
-  ASSERT_TRUE(LoadTga("textures\\t.tga", DecodedTga));
-  EXPECT_EQ(DecodedTga.imageType, 2);
-  EXPECT_EQ(DecodedTga.width, 3);
-  EXPECT_EQ(DecodedTga.height, 2);
-  EXPECT_EQ(DecodedTga.pixelDepth, 32);
-  EXPECT_EQ(DecodedTga.imageDescriptor, 8);
-  free(DecodedTga.pixels);
-  DecodedTga.pixels = nullptr;
+  const std::string file = MakeTga(h, Bytes(24, 1));
+  const TgaImage image = DecodeTga(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  ASSERT_TRUE(image.Ok());
+  EXPECT_EQ(image.imageType, 2);
+  EXPECT_EQ(image.width, 3);
+  EXPECT_EQ(image.height, 2);
+  EXPECT_EQ(image.pixelDepth, 32);
+  EXPECT_EQ(image.imageDescriptor, 8);
 }

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "resources/PngImage.h"
 #include "scene/SceneTestUtil.h"
 #include "support/TestArchive.h"
 
@@ -36,49 +36,19 @@ ToolRun RunTool(const std::string& arguments, const TempDir& dir) {
   return run;
 }
 
-uint32_t BigEndian(const std::string& s, size_t at) {
-  return (uint32_t(uint8_t(s[at])) << 24) | (uint32_t(uint8_t(s[at + 1])) << 16) |
-         (uint32_t(uint8_t(s[at + 2])) << 8) | uint32_t(uint8_t(s[at + 3]));
-}
-
-// Reads back an 8-bit RGB PNG as the tool writes it (one IDAT, filter 0 rows);
-// checks every chunk's CRC.
+// Reads back an 8-bit RGB PNG as the tool writes it, with the program's own
+// PNG reader (libpng: every chunk's CRC is checked).
 bool ReadPng(const std::string& path, int& width, int& height, std::string& rgb) {
   std::ifstream f(path, std::ios::binary);
   std::stringstream ss;
   ss << f.rdbuf();
-  std::string png = ss.str();
-  if (png.size() < 8 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
+  const std::string png = ss.str();
+  const PngImage image = DecodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+  if (!image.Ok() || image.channels != 3)
     return false;
-  std::string idat;
-  for (size_t at = 8; at + 12 <= png.size();) {
-    uint32_t length = BigEndian(png, at);
-    if (at + 12 + length > png.size())
-      return false;
-    std::string type = png.substr(at + 4, 4);
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(png.data() + at + 4), length + 4);
-    if (crc != BigEndian(png, at + 8 + length))
-      return false;
-    if (type == "IHDR") {
-      width = int(BigEndian(png, at + 8));
-      height = int(BigEndian(png, at + 12));
-      if (png[at + 16] != 8 || png[at + 17] != 2)
-        return false;
-    } else if (type == "IDAT") {
-      idat += png.substr(at + 8, length);
-    }
-    at += 12 + length;
-  }
-  std::string raw(size_t(height) * (1 + 3 * size_t(width)), '\0');
-  uLongf rawSize = raw.size();
-  if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &rawSize,
-                 reinterpret_cast<const Bytef*>(idat.data()), idat.size()) != Z_OK ||
-      rawSize != raw.size())
-    return false;
-  rgb.clear();
-  for (int y = 0; y < height; ++y)
-    rgb += raw.substr(size_t(y) * (1 + 3 * width) + 1, 3 * size_t(width));
+  width = image.width;
+  height = image.height;
+  rgb.assign(image.pixels.begin(), image.pixels.end());
   return true;
 }
 
@@ -157,6 +127,33 @@ TEST(RenderTool, MissingDataOrWorldFailsWithAMessage) {
 
   ToolRun bad = RunTool("--size 0x5", dir);
   EXPECT_EQ(bad.exitCode, 1);
+}
+
+TEST(RenderTool, MembersThatFailAreNamedAndTheRunFails) {
+  // sky.txt is named by env.txt but not in the archive; planets.txt is there
+  // with one byte changed after its CRC was taken. The picture is still made
+  // from what did load.
+  TempDir dir;
+  TestMembers members;
+  for (const auto& member : SmallScene())
+    if (member.first != "sky.txt")
+      members.push_back(member);
+  ASSERT_TRUE(WriteTestArchive(dir.File("data.sdd"), members));
+  {
+    std::fstream archive(dir.File("data.sdd"), std::ios::in | std::ios::out | std::ios::binary);
+    std::stringstream bytes;
+    bytes << archive.rdbuf();
+    size_t at = bytes.str().find("begin planet");
+    ASSERT_NE(at, std::string::npos);
+    archive.seekp(std::streamoff(at));
+    archive.put('B');
+  }
+  std::string png = dir.File("frame.png");
+  ToolRun run = RunTool("--data " + dir.Path() + " --size 32x24 --frames 2 --out " + png, dir);
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find("sky.txt: missing\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("planets.txt: CRC mismatch\n"), std::string::npos) << run.err;
+  EXPECT_TRUE(std::ifstream(png).good()) << "the picture is made from what loaded";
 }
 
 } // namespace

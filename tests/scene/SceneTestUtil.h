@@ -62,19 +62,8 @@ inline std::string SingleTriangleDat() {
 // An ArchiveFile holding the given bytes as if a member had been opened.
 class MemoryHolder {
 public:
-  explicit MemoryHolder(const std::string& bytes) : buffer(bytes.begin(), bytes.end()) {
-    file.data = buffer.empty() ? nullptr : buffer.data();
-    file.size = static_cast<uint32_t>(buffer.size());
-  }
-  ~MemoryHolder() {
-    // The bytes belong to this helper, not to the holder.
-    file.data = nullptr;
-    file.size = 0;
-  }
+  explicit MemoryHolder(const std::string& bytes) : file("memory", bytes.data(), bytes.size()) {}
   ArchiveFile file;
-
-private:
-  std::vector<uint8_t> buffer;
 };
 
 #include <cmath>

@@ -4,7 +4,8 @@
 // with the given members, and makes that directory the current directory for
 // its lifetime, so ArchiveFile::Open (which reads data.sdd from the current
 // directory) sees exactly these members. The destructor goes back to the old
-// current directory and deletes the temporary directory with all it holds.
+// current directory (unless a newer helper has entered another one since)
+// and deletes the temporary directory with all it holds.
 //
 //   #include "support/TestArchive.h"
 //
@@ -22,14 +23,17 @@
 // Members are written in the order given, so a test can put two members with
 // matching names in and see that the first one is taken. Pass
 // TestArchiveDir::Compressed to compress members with our RAR 2.0 encoder
-// (each member is still stored when that is not smaller).
+// (each member is still stored when that is not smaller), or
+// TestArchiveDir::Solid to compress them all as one solid stream.
 //
 // Other helpers: WriteTestArchive writes an archive anywhere without
 // changing directory; TempDir is just the temporary directory, without an
-// archive and without changing directory.
+// archive and without changing directory; EnterDirectory makes any directory
+// the current one for its lifetime.
 #pragma once
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +42,8 @@ using TestMembers = std::vector<std::pair<std::string, std::string>>;
 
 // Writes an archive with these members to path; true on success.
 bool WriteTestArchive(const std::string& path, const TestMembers& members, bool compressed = false);
+// The same, all members compressed as one solid stream.
+bool WriteSolidTestArchive(const std::string& path, const TestMembers& members);
 
 // A fresh empty directory under $TMPDIR (or /tmp), deleted with everything in
 // it when the object goes.
@@ -56,9 +62,24 @@ private:
   std::string path;
 };
 
+// Makes a directory the current directory for its lifetime, then goes back.
+class EnterDirectory {
+public:
+  explicit EnterDirectory(const std::string& path);
+  ~EnterDirectory();
+  EnterDirectory(const EnterDirectory&) = delete;
+  EnterDirectory& operator=(const EnterDirectory&) = delete;
+  bool Ok() const { return ok; }
+
+private:
+  std::string path;
+  std::string oldCwd;
+  bool ok = false;
+};
+
 class TestArchiveDir {
 public:
-  enum Mode { Stored, Compressed };
+  enum Mode { Stored, Compressed, Solid };
 
   // Brace lists: TestArchiveDir dir({{"a.txt", "abc"}, {"b\\c.dat", bytes}});
   TestArchiveDir(std::initializer_list<std::pair<std::string, std::string>> members,
@@ -80,6 +101,6 @@ private:
   void Make(const TestMembers& members, Mode mode);
 
   TempDir dir;
-  std::string oldCwd;
+  std::unique_ptr<EnterDirectory> enter;
   bool ok = false;
 };
