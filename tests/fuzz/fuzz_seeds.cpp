@@ -445,6 +445,21 @@ int main(int argc, char** argv) {
   Save("worlds",
        Bytes("world a\nobjects a.txt\nobjects a.txt\nenv nebula\nend") + Sep + SmallObjects());
 
+  // Whole scenes: texture list, environments, worlds, one object file and two
+  // pictures; the second asks for many particle systems at once.
+  Save("scene", Bytes("a.tga\nb.jpg\nEND_TEXT\n") + Sep +
+                    "env space\nfirstpass a.txt\nend\nENV_END\n" + Sep +
+                    "world world\nenv space\nobjects a.txt\nend\nWORLD_END\n" + Sep +
+                    ObjectFile + Sep + tgas[0] + Sep + jpegs[0]);
+  {
+    Bytes many;
+    for (int i = 0; i < 40; ++i)
+      many += "ps\nbegin\ndens 100000\nend\n";
+    Save("scene", Bytes("a.tga\n") + Sep + "env space\npostpass a.txt\nend\n" + Sep +
+                      "world world\nenv space\nobjects a.txt\nend\n" + Sep + many + Sep +
+                      tgas[0] + Sep);
+  }
+
   // Archives: stored, compressed, solid, with several members.
   std::vector<RarInputMember> members = {
       {"texture.txt", {'a', '.', 't', 'g', 'a', '\n'}},
