@@ -1,5 +1,7 @@
 #include "objects/DrawHelpers.h"
 
+#include "scene/ViewShape.h"
+
 #include <GL/gl.h>
 
 namespace drawhelpers {
@@ -8,7 +10,8 @@ void PushBackgroundFrustum(float fov) {
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
-  glFrustum(-FrustumAspect * fov, FrustumAspect * fov, -fov, fov, 1.0, 1000.0);
+  const double halfWidth = FrustumAspect * fov * ViewWidening();
+  glFrustum(-halfWidth, halfWidth, -fov, fov, 1.0, 1000.0);
   glMatrixMode(GL_MODELVIEW);
 }
 

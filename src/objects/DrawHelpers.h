@@ -6,8 +6,8 @@
 
 namespace drawhelpers {
 
-// 4/3 as a float: the aspect ratio of the main projection, used by the
-// background frustums of billboards and flares.
+// 4/3 as a float: the aspect ratio the background frustums of billboards and
+// flares were made for; they widen it by the drawable's ViewWidening.
 constexpr float FrustumAspect = 1.3333334f;
 
 inline bool IsFinite(const Vec3& v) {
@@ -20,8 +20,8 @@ inline bool IsDirection(const Vec3& v) {
 }
 
 // Pushes the projection matrix and replaces it by the background frustum
-// (near plane half height fov, near 1, far 1000); the modelview matrix is
-// current again afterwards.
+// (near plane half height fov, half width fov x 4/3 x ViewWidening, near 1,
+// far 1000); the modelview matrix is current again afterwards.
 void PushBackgroundFrustum(float fov);
 // Pops the projection matrix; the modelview matrix is current afterwards.
 void PopProjection();

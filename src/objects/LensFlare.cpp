@@ -15,14 +15,18 @@
 #include "scene/ObjectList.h"
 #include "scene/OverlaySpace.h"
 #include "scene/Scene.h"
+#include "scene/ViewShape.h"
 #include "settings/Settings.h"
 
 using namespace drawhelpers;
 
 namespace {
 
-// Sizes in the scripts are given for an 800-pixel-wide screen.
-float ScreenScale() { return static_cast<float>(Settings.Width) / 800.0f; }
+// Sizes in the scripts are given for an 800 x 600 screen. The picture keeps
+// its vertical field of view on every screen, so they scale with the height:
+// by Width / 800 on any 4:3 screen, and the glow keeps its size next to the
+// planets on wider ones.
+float ScreenScale() { return static_cast<float>(Settings.Height) / 600.0f; }
 
 // The 23 lens elements: placement along the line from the flare (0) through
 // the window centre (1), size, texture slot.
@@ -170,7 +174,8 @@ void FlareObject::Render(const Camera& camera) {
   if (env) {
     position = camera.position + anchor;
     glLoadIdentity();
-    glFrustum(-FrustumAspect * fov, FrustumAspect * fov, -fov, fov, 1.0, 1000.0);
+    const double halfWidth = FrustumAspect * fov * ViewWidening();
+    glFrustum(-halfWidth, halfWidth, -fov, fov, 1.0, 1000.0);
   }
   if (parentObject) {
     const SceneObject& p = *parentObject;

@@ -11,6 +11,7 @@
 #include "resources/BlockLines.h"
 #include "scene/ObjectList.h"
 #include "scene/Scene.h"
+#include "scene/ViewShape.h"
 
 using namespace drawhelpers;
 
@@ -219,7 +220,8 @@ void SphereObject::Render(const Camera& camera) {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glFrustum(-1.3333334 * fov, 1.3333334 * fov, -fov, fov, 1.0, 1000.0);
+    const double halfWidth = 1.3333334 * fov * ViewWidening();
+    glFrustum(-halfWidth, halfWidth, -fov, fov, 1.0, 1000.0);
     glMatrixMode(GL_MODELVIEW);
   }
   if (light)

@@ -231,6 +231,28 @@ MonitorHandle MonitorFromRectangle(int left, int top, int right, int bottom) {
   return result;
 }
 
+int PickDisplayMode(const std::vector<DisplayMode>& modes, const DisplayMode& wanted,
+                    const DisplayMode& desktop) {
+  int best = -1;
+  int bestRank = -1;
+  for (size_t i = 0; i < modes.size(); ++i) {
+    const DisplayMode& m = modes[i];
+    if (m.width != wanted.width || m.height != wanted.height)
+      continue;
+    // Depth first, then the desktop's depth, then its refresh rate; the
+    // highest rate breaks what is left, and the first listed of equals wins.
+    int rank = (wanted.bitsPerPixel != 0 && m.bitsPerPixel == wanted.bitsPerPixel) ? 4 : 0;
+    rank += m.bitsPerPixel == desktop.bitsPerPixel ? 2 : 0;
+    rank += m.refreshRate == desktop.refreshRate ? 1 : 0;
+    if (rank > bestRank ||
+        (rank == bestRank && m.refreshRate > modes[static_cast<size_t>(best)].refreshRate)) {
+      best = static_cast<int>(i);
+      bestRank = rank;
+    }
+  }
+  return best;
+}
+
 int ChangeDisplayMode(const DisplayMode* mode, uint32_t flags) {
   if (!mode) {
     bool was = DisplayState.switched;
@@ -239,22 +261,46 @@ int ChangeDisplayMode(const DisplayMode* mode, uint32_t flags) {
       InternalRestoreWindowsDisplayMode();
     return 0;
   }
-  // The mode must be one the primary device lists (or its current one).
-  bool listed = false;
-  DisplayMode m;
-  for (int32_t i = CurrentDisplayMode; EnumDisplayMode(nullptr, i, &m); ++i) {
-    if (m.width == mode->width && m.height == mode->height &&
-        (mode->bitsPerPixel == 0 || m.bitsPerPixel == mode->bitsPerPixel)) {
-      listed = true;
-      break;
-    }
-  }
-  if (!listed)
+  // The mode must be one the primary device lists (or its current one), in
+  // the depth asked for.
+  DisplayMode desktop;
+  if (!EnumDisplayMode(nullptr, CurrentDisplayMode, &desktop))
+    return -2;
+  std::vector<DisplayMode> modes = ListDisplayModes();
+  modes.push_back(desktop);
+  int pick = PickDisplayMode(modes, *mode, desktop);
+  if (pick < 0)
     return -2; // DISP_CHANGE_BADMODE
+  const DisplayMode& chosen = modes[static_cast<size_t>(pick)];
+  if (mode->bitsPerPixel != 0 && chosen.bitsPerPixel != mode->bitsPerPixel)
+    return -2;
   DisplayState.switched = true;
-  DisplayState.switchedMode = *mode;
+  DisplayState.switchedMode = chosen;
+  DisplayState.switchedMode.x = DisplayState.switchedMode.y = 0;
   (void)flags;
   return 0;
+}
+
+bool InternalSwitchedSdlMode(int display, SDL_DisplayMode* sdlMode) {
+  if (!DisplayState.switched || DisplayState.fakeActive)
+    return false;
+  const DisplayMode& want = DisplayState.switchedMode;
+  int n = SDL_GetNumDisplayModes(display);
+  for (int i = 0; i < n; ++i) {
+    SDL_DisplayMode m{};
+    if (SDL_GetDisplayMode(display, i, &m) == 0 && static_cast<uint32_t>(m.w) == want.width &&
+        static_cast<uint32_t>(m.h) == want.height && BitsOf(m.format) == want.bitsPerPixel &&
+        static_cast<uint32_t>(m.refresh_rate) == want.refreshRate) {
+      *sdlMode = m;
+      return true;
+    }
+  }
+  // Not among the display's modes (the desktop's own, say): the closest of
+  // its size.
+  SDL_DisplayMode asked{};
+  asked.w = static_cast<int>(want.width);
+  asked.h = static_cast<int>(want.height);
+  return SDL_GetClosestDisplayMode(display, &asked, sdlMode) != nullptr;
 }
 
 bool DisplayModeSwitched(DisplayMode* mode) {

@@ -56,14 +56,25 @@ std::vector<DisplayMode> ListDisplayModes();
 // (MonitorFromRect with the default-to-null flag).
 MonitorHandle MonitorFromRectangle(int left, int top, int right, int bottom);
 
+// The mode a full-screen switch to `wanted` takes among `modes`: one of its
+// width, height and depth where there is one (a depth of 0 asks for none),
+// else one of its width and height in the desktop's depth, else any of its
+// size; among those the desktop's refresh rate, else the highest. Its index,
+// or -1 when no mode has the size.
+int PickDisplayMode(const std::vector<DisplayMode>& modes, const DisplayMode& wanted,
+                    const DisplayMode& desktop);
+
 // ChangeDisplaySettingsA: mode != nullptr switches the primary display to that
 // width, height and depth as a temporary full-screen mode (flag CDS_FULLSCREEN);
-// the switch takes effect for full-screen windows created or shown afterwards.
-// nullptr restores the mode from the desktop settings (undoes the switch).
+// the switch takes effect for full-screen windows created or shown afterwards,
+// which take the device's listed mode that PickDisplayMode chooses (a depth
+// the device does not list at that size fails). nullptr restores the mode
+// from the desktop settings (undoes the switch).
 // Returns 0 (DISP_CHANGE_SUCCESSFUL) or a negative number on failure.
 constexpr uint32_t ChangeDisplayFullScreen = 0x4; // CDS_FULLSCREEN
 int ChangeDisplayMode(const DisplayMode* mode, uint32_t flags);
-// Whether a switch made by ChangeDisplayMode is in force, and which mode.
+// Whether a switch made by ChangeDisplayMode is in force, and which listed
+// mode it chose (with its refresh rate).
 bool DisplayModeSwitched(DisplayMode* mode = nullptr);
 
 // The device gamma ramp: 3 x 256 entries, red first, then green, then blue.

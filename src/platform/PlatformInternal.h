@@ -9,8 +9,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Window.h"
+
+#include <SDL2/SDL_video.h>
 
 struct SDL_Window;
 
@@ -46,6 +49,9 @@ struct WindowRecord {
   bool hasPixelFormat = false;
   unsigned long x11Window = 0; // its X window, when there is one
   bool lost = false;           // destroyed from outside
+  // The icon last set (PlatformSetWindowIcon): 24-bit RGB, rows top first.
+  std::vector<uint8_t> iconRgb;
+  int iconWidth = 0, iconHeight = 0;
 };
 
 struct WindowSystemRecord {
@@ -66,6 +72,13 @@ uintptr_t InternalFirstWindow();
 // Called by ChangeDisplayMode(nullptr): windows that switched the display
 // mode leave full screen so the desktop mode comes back.
 void InternalRestoreWindowsDisplayMode();
+
+// ---- Displays (Display.cpp) ------------------------------------------------------
+
+// The SDL mode of `display` for the switch ChangeDisplayMode made: the listed
+// mode it chose, in its depth and refresh rate, else the closest of its size.
+// False when no switch is in force (or the displays are the tests' fakes).
+bool InternalSwitchedSdlMode(int display, SDL_DisplayMode* mode);
 
 // ---- The message queue and the quit signals (MessageQueue.cpp) ----------------
 

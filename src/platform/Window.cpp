@@ -105,12 +105,11 @@ bool CreateSdlWindow(WindowRecord& rec, const WindowRecord* parent, const char* 
     return false;
   }
   if (rec.switchedMode) {
-    SDL_DisplayMode want{}, closest{};
-    want.w = width;
-    want.h = height;
+    // The switched mode in its depth, not only its size.
+    SDL_DisplayMode mode{};
     int display = SDL_GetWindowDisplayIndex(rec.sdl);
-    if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &want, &closest))
-      SDL_SetWindowDisplayMode(rec.sdl, &closest);
+    if (InternalSwitchedSdlMode(display < 0 ? 0 : display, &mode))
+      SDL_SetWindowDisplayMode(rec.sdl, &mode);
   }
   X11WatchSdlWindow(rec);
   if ((rec.style & WS_CAPTION) && !(rec.style & WS_CHILD))
@@ -472,6 +471,23 @@ bool PlatformSetWindowIcon(WindowHandle window, const uint8_t* rgb, int width, i
     return false;
   SDL_SetWindowIcon(w->sdl, s);
   SDL_FreeSurface(s);
+  w->iconRgb.assign(rgb, rgb + static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  w->iconWidth = width;
+  w->iconHeight = height;
+  return true;
+}
+
+bool PlatformGetWindowIcon(WindowHandle window, std::vector<uint8_t>* rgb, int* width,
+                           int* height) {
+  const WindowRecord* w = FindWindowRecord(window);
+  if (!w || w->iconRgb.empty())
+    return false;
+  if (rgb)
+    *rgb = w->iconRgb;
+  if (width)
+    *width = w->iconWidth;
+  if (height)
+    *height = w->iconHeight;
   return true;
 }
 

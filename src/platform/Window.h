@@ -14,6 +14,7 @@
 // as WM_DESTROY.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/GlContext.h"
 #include "platform/MessageQueue.h"
@@ -125,6 +126,9 @@ void PlatformValidateWindow(WindowHandle window);
 
 // WM_SETICON: the window's icon from 24-bit RGB pixels, rows top first.
 bool PlatformSetWindowIcon(WindowHandle window, const uint8_t* rgb, int width, int height);
+// WM_GETICON: the icon last set on the window (its pixels and size); false
+// when it has none.
+bool PlatformGetWindowIcon(WindowHandle window, std::vector<uint8_t>* rgb, int* width, int* height);
 // BitBlt of a 24-bit RGB picture (rows top first) to (x, y) of the client
 // area at its own size. For the windows the X11 unit makes (children of
 // another program's window); false for others, or when the display has no

@@ -1,11 +1,15 @@
 #include "shell/DisplaySetup.h"
 
 #include "platform/Display.h"
+#include "scene/ViewShape.h"
 #include "settings/Settings.h"
 #include "shell/SaverApp.h"
 #include "shell/SaverLoop.h"
+#include "ui/Pictures.h"
 
 #include <GL/gl.h>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 void EnumerateMonitors(SaverApp& app) {
@@ -85,6 +89,8 @@ bool CreateSaverWindows(SaverApp& app) {
     entry.window = w;
     if (!w)
       return false;
+    const ui::Picture& icon = ui::IconPicture();
+    PlatformSetWindowIcon(w, icon.rgb.data(), icon.width, icon.height);
   }
   return haveRendering;
 }
@@ -118,15 +124,9 @@ bool InitGLState() {
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_NORMALIZE);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  glViewport(0, 0, static_cast<GLsizei>(Settings.Width), static_cast<GLsizei>(Settings.Height));
+  SetDrawableSize(static_cast<int>(std::min<uint32_t>(Settings.Width, INT_MAX)),
+                  static_cast<int>(std::min<uint32_t>(Settings.Height, INT_MAX)));
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  // 40 times the single-precision -4/3, 4/3, -1, 1 and 2: always a 4:3 view.
-  const float aspect = 4.0f / 3.0f;
-  glFrustum(-static_cast<double>(aspect) * 40.0, static_cast<double>(aspect) * 40.0, -40.0, 40.0,
-            80.0, 5000000.0);
-  glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glDisable(GL_LIGHT0);
 
@@ -168,6 +168,20 @@ bool InitGLState() {
     ApplyGammaRamp(e, e, e);
   }
   return true;
+}
+
+void SetDrawableSize(int width, int height) {
+  Settings.Width = static_cast<uint32_t>(width < 1 ? 1 : width);
+  Settings.Height = static_cast<uint32_t>(height < 1 ? 1 : height);
+  glViewport(0, 0, static_cast<GLsizei>(Settings.Width), static_cast<GLsizei>(Settings.Height));
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  // 40 times the single-precision 4/3, 1 and 2, the width widened by the
+  // drawable's shape (exactly 1 on a 4:3 one).
+  const float aspect = 4.0f / 3.0f;
+  const double right = static_cast<double>(aspect) * 40.0 * ViewWidening();
+  glFrustum(-right, right, -40.0, 40.0, 80.0, 5000000.0);
+  glMatrixMode(GL_MODELVIEW);
 }
 
 double GammaExponent(uint32_t gamma) {

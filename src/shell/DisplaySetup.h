@@ -30,17 +30,28 @@ void UnregisterSaverClasses();
 
 // One window per monitor-bearing entry: the first is the rendering window
 // "MyWindow" at (0, 0), Width x Height, not yet visible; the others are
-// visible black "FakeMonitor" windows over their monitor. False when a
-// creation fails or no entry has a monitor.
+// visible black "FakeMonitor" windows over their monitor. Each gets the
+// program's icon. False when a creation fails or no entry has a monitor.
 bool CreateSaverWindows(SaverApp& app);
 
 // Sets the pixel format of the rendering window: 32-bit colour, 24-bit depth,
 // 8-bit stencil, double buffered; format 1 when none matches.
 bool SetupPixelFormat();
 
-// The fixed OpenGL state: enables, additive blending, viewport, the 4:3
-// frustum, lights, swap interval, clear colour and the gamma ramp. Always true.
+// The fixed OpenGL state: enables, additive blending, the viewport and the
+// main frustum for Width x Height (SetDrawableSize), lights, swap interval,
+// clear colour and the gamma ramp. Always true.
 bool InitGLState();
+
+// The picture follows a drawable of width x height pixels (each taken as at
+// least 1): Width and Height become that size for this run (the overlays,
+// the lens flares and the background frusta read them), the viewport covers
+// it, and the projection matrix gets the main frustum: top 40 and bottom -40
+// at near 80 (far 5000000), right and left +-40 x 4/3 x ViewWidening, so a
+// 4:3 drawable gets the 4:3 view and a wider one sees further to the sides.
+// The modelview matrix is current afterwards and keeps its value. A frame
+// driver whose drawable changes size calls it again before the next frame.
+void SetDrawableSize(int width, int height);
 
 // Gamma exponent of a Gamma setting: 1 - (gamma - 50) / 50 * 0.5.
 double GammaExponent(uint32_t gamma);

@@ -50,9 +50,10 @@ struct SaverApp {
 void SetProcessCommandLine(int argc, const char* const* argv);
 const char* ProcessCommandLine();
 
-// The directory taken when the Path setting is empty or cannot be entered:
-// the build tree's data directory when it holds data.sdd, else share/nimbrel
-// beside the executable's bin folder, else the configured install location.
+// The directory taken when the Path setting is empty: the build tree's data
+// directory when it holds data.sdd, else share/nimbrel beside the
+// executable's bin folder, else the configured install location. A Path that
+// cannot be entered keeps the current directory (this one is not tried).
 std::string BundledDataDirectory();
 
 // The entry point's work: StartUp, then the mode. Returns the exit code: 0, or 1

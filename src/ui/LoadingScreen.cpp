@@ -15,10 +15,11 @@ void DrawLoadingScreen() {
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, LoadingImages.sign.textureName);
   BeginOverlay();
+  const float centre = static_cast<float>(OverlayWidth() / 2.0);
   glColor4f(1, 1, 1, 1);
-  DrawCenteredQuad(400, 350, 110, 110);
+  DrawCenteredQuad(centre, 350, 110, 110);
   glBindTexture(GL_TEXTURE_2D, LoadingImages.load.textureName);
-  DrawCenteredQuad(400, 140, 100, 100);
+  DrawCenteredQuad(centre, 140, 100, 100);
   EndOverlay();
 }
 

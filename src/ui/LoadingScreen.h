@@ -18,10 +18,11 @@ extern LoadingImageSet LoadingImages;
 // Once, right after the windows and the OpenGL context exist.
 void LoadLoadingImages();
 
-// Draws the two pictures in the virtual 800 x 600 space: "sign.jpg" as
-// 220 x 220 centred at (400, 350), "load.jpg" as 200 x 200 centred at
-// (400, 140), white, with the blend function in force. Leaves 2D texturing
-// on and "load.jpg" bound.
+// Draws the two pictures in the virtual overlay space (800 x 600 on a 4:3
+// window), centred across it: "sign.jpg" as 220 x 220 centred at height
+// 350, "load.jpg" as 200 x 200 centred at height 140 (x 400 on a 4:3
+// window), white, with the blend function in force. Leaves 2D texturing on
+// and "load.jpg" bound.
 void DrawLoadingScreen();
 
 // What the rendering window does on LoadProgressMessage (WM_USER + 2): clear

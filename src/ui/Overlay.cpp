@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "resources/TextureCatalogue.h"
 #include "scene/Scene.h"
+#include "scene/ViewShape.h"
 #include "settings/Settings.h"
 
 #include <GL/gl.h>
@@ -11,8 +12,13 @@
 
 DigitGlyphSet DigitGlyphs;
 
+double OverlayWidth() { return 800.0 * ViewWidening(); }
+
+int ClockTextX() { return static_cast<int>(OverlayWidth()) - 275; }
+
 void BeginOverlay() {
-  BeginOverlaySpace(800, 600, static_cast<int>(Settings.Width), static_cast<int>(Settings.Height));
+  BeginOverlaySpace(OverlayWidth(), OverlayHeight, static_cast<int>(Settings.Width),
+                    static_cast<int>(Settings.Height));
 }
 
 void BuildDigitGlyphs() {
@@ -110,7 +116,7 @@ void DrawClock() {
   char text[16];
   FormatClockText(hour, minute, second, Settings.TimeFormat, text);
   glEnable(GL_BLEND);
-  DrawGlyphText(525, 2, text);
+  DrawGlyphText(ClockTextX(), 2, text);
   EndOverlay();
 }
 

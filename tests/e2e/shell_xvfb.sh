@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The saver on a real X server (Xvfb) as a user starts it: `nimbrel /s` opens
-# a full-screen window showing black frames on an empty data folder; a key
-# press, a left or a right click ends it with exit code 0, a middle click and
-# Alt do not; a window destroyed from outside ends it with exit code 0 too.
+# a full-screen window with the program's icon showing black frames on an
+# empty data folder; a key press, a left or a right click ends it with exit
+# code 0, a middle click and Alt do not; a window destroyed from outside ends
+# it with exit code 0 too.
 # Usage: shell_xvfb.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
 nimbrel=$build/nimbrel
 
 source "$(dirname "$0")/lib/common.sh"
-require_tools Xvfb xdotool xwininfo convert import
+require_tools Xvfb xdotool xwininfo xprop convert import
 
 make_work_dir
 start_xvfb 1024x768x24 || skip "Xvfb did not start"
@@ -36,6 +37,13 @@ start_saver
 if [ -n "$window" ]; then
   geometry=$(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
   [ "$geometry" = "1024x768" ] && ok "full-screen window $geometry" || bad "window is $geometry"
+  # The program's icon, as the window manager reads it: width and height
+  # first, then the pixels.
+  icon=$(xprop -id "$window" -notype 32c _NET_WM_ICON 2>/dev/null | head -c 200)
+  case "$icon" in
+  *"= 64, 64, "*) ok "the window carries the program's icon" ;;
+  *) bad "no 64 x 64 icon on the window: ${icon:-none}" ;;
+  esac
 else
   bad "no window titled Nimbrel"
 fi

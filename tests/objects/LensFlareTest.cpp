@@ -22,15 +22,17 @@ struct KeywordCase {
 
 class FlareReading : public ::testing::Test {
 protected:
+  // Script sizes follow the picture's height: a 4:3 screen 1280 wide.
   void SetUp() override {
-    saved = Settings.Width;
+    saved = Settings;
     Settings.Width = 1280;
+    Settings.Height = 960;
   }
   void TearDown() override {
-    Settings.Width = saved;
+    Settings = saved;
     LoadedScene.textures.Clear();
   }
-  uint32_t saved = 0;
+  SettingsRecord saved;
 };
 
 TEST_F(FlareReading, Keywords) {
@@ -107,6 +109,31 @@ TEST_F(FlareReading, Keywords) {
     FlareObject* f = ReadFlare(list, c.body);
     ASSERT_NE(f, nullptr);
     c.check(*f);
+  }
+}
+
+// Sizes are given for an 800 x 600 screen and scale with the height, the
+// extent every screen shows alike: on a 4:3 screen by Width / 800, on a wider
+// one so the glow keeps its size next to the planets.
+TEST_F(FlareReading, SizesScaleWithThePictureHeight) {
+  struct Case {
+    uint32_t width, height;
+    float glow, element;
+  } cases[] = {{800, 600, 10, 4},
+               {1280, 960, 16, 6.4f},
+               {1280, 720, 12, 4.8f},
+               {1920, 1080, 18, 7.2f},
+               {1280, 1024, 17.066667f, 6.826667f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    Settings.Width = c.width;
+    Settings.Height = c.height;
+    ObjectList list;
+    FlareObject* f = ReadFlare(list, "size 10\nlenseffect\n\tsize 4\n\ttexture a\n\ttexture b\n"
+                                     "\ttexture c\n");
+    ASSERT_NE(f, nullptr);
+    EXPECT_FLOAT_EQ(f->glowSize, c.glow);
+    EXPECT_FLOAT_EQ(f->elementSize, c.element);
   }
 }
 

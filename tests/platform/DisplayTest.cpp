@@ -72,6 +72,54 @@ TEST_F(DisplayTest, ModeSwitchNeedsAListedModeAndIsUndone) {
   EXPECT_FALSE(DisplayModeSwitched());
 }
 
+// The switch takes the listed mode of the size and the depth asked for where
+// the display lists one (the saver's Depth setting), not only one of the
+// size; among those the desktop's refresh rate, else the highest.
+TEST_F(DisplayTest, ModeSwitchTakesTheDepthAskedFor) {
+  SetFakeDisplayModes({{800, 600, 16, 85, 0, 0},
+                       {800, 600, 32, 75, 0, 0},
+                       {800, 600, 16, 60, 0, 0},
+                       {800, 600, 32, 60, 0, 0},
+                       {1024, 768, 32, 60, 0, 0}},
+                      {1024, 768, 32, 60, 0, 0});
+  struct Case {
+    DisplayMode want;
+    int result;
+    uint32_t bits, refresh;
+  } cases[] = {
+      {{800, 600, 16, 0, 0, 0}, 0, 16, 60}, {{800, 600, 32, 0, 0, 0}, 0, 32, 60},
+      {{800, 600, 0, 0, 0, 0}, 0, 32, 60}, // no depth asked: the desktop's
+      {{800, 600, 24, 0, 0, 0}, -2, 0, 0}, // a depth not listed at that size
+      {{1024, 768, 16, 0, 0, 0}, -2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.want.width << "x" << c.want.height << "x" << c.want.bitsPerPixel);
+    EXPECT_EQ(ChangeDisplayMode(&c.want, ChangeDisplayFullScreen), c.result);
+    DisplayMode got;
+    ASSERT_EQ(DisplayModeSwitched(&got), c.result == 0);
+    if (c.result == 0) {
+      EXPECT_EQ(got.width, c.want.width);
+      EXPECT_EQ(got.bitsPerPixel, c.bits);
+      EXPECT_EQ(got.refreshRate, c.refresh);
+    }
+    ChangeDisplayMode(nullptr, 0);
+  }
+
+  // Without the desktop's rate the highest; without the depth asked for, the
+  // desktop's depth; without the size, none.
+  const std::vector<DisplayMode> modes = {{640, 480, 16, 60, 0, 0},
+                                          {640, 480, 32, 72, 0, 0},
+                                          {640, 480, 32, 75, 0, 0},
+                                          {640, 480, 32, 70, 0, 0}};
+  const DisplayMode desktop{1280, 1024, 32, 85, 0, 0};
+  EXPECT_EQ(PickDisplayMode(modes, {640, 480, 32, 0, 0, 0}, desktop), 2);
+  EXPECT_EQ(PickDisplayMode(modes, {640, 480, 16, 0, 0, 0}, desktop), 0);
+  EXPECT_EQ(PickDisplayMode(modes, {640, 480, 24, 0, 0, 0}, desktop), 2);
+  EXPECT_EQ(PickDisplayMode(modes, {320, 200, 32, 0, 0, 0}, desktop), -1);
+  EXPECT_EQ(PickDisplayMode({}, {640, 480, 32, 0, 0, 0}, desktop), -1);
+}
+
 TEST_F(DisplayTest, HeadlessDisplayHasACurrentMode) {
   DisplayDevice d;
   ASSERT_TRUE(EnumDisplayDevice(0, &d));

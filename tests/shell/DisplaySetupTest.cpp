@@ -7,6 +7,7 @@
 #include "shell/SaverState.h"
 #include "settings/Settings.h"
 #include "support/GlTestContext.h"
+#include "ui/Pictures.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -82,6 +83,16 @@ TEST(DisplaySetupTest, RenderingWindowAtOriginAndBlackCoversElsewhere) {
   EXPECT_EQ(w, 400); // the primary's rectangle
   EXPECT_NE(SaverRun.renderingContext, 0u);
   EXPECT_EQ(PlatformCurrentGlWindow(), SaverRun.renderingWindow);
+  // Both kinds of window carry the program's icon.
+  const ui::Picture& icon = ui::IconPicture();
+  for (int i : {0, 1}) {
+    std::vector<uint8_t> rgb;
+    int iconWidth = 0, iconHeight = 0;
+    ASSERT_TRUE(PlatformGetWindowIcon(app.monitors[i].window, &rgb, &iconWidth, &iconHeight)) << i;
+    EXPECT_EQ(iconWidth, icon.width);
+    EXPECT_EQ(iconHeight, icon.height);
+    EXPECT_EQ(rgb, icon.rgb) << i;
+  }
 
   PlatformDestroyWindow(app.monitors[0].window);
   PlatformDestroyWindow(app.monitors[1].window);

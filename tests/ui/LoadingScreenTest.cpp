@@ -218,3 +218,29 @@ TEST_F(LoadingScreenWideTest, PicturesScaleWithTheWindow) {
     EXPECT_TRUE(Black(gl, 512, 50));
   });
 }
+
+class LoadingScreenSixteenByNineTest : public LoadingScreenTest {
+protected:
+  LoadingScreenSixteenByNineTest() : LoadingScreenTest(1280, 720) {}
+};
+
+// The pictures stay square and centred across a wider window: 220 and 200
+// units of 720 / 600 pixels each.
+TEST_F(LoadingScreenSixteenByNineTest, PicturesStaySquareAndCentred) {
+  HandleLoadProgressMessage([&] {
+    // "sign.jpg": 264 pixels wide, from 508 to 772, and as high, from 288 to 552.
+    EXPECT_TRUE(Black(gl, 507, 420));
+    EXPECT_TRUE(Red(509, 420));
+    EXPECT_TRUE(Red(771, 420));
+    EXPECT_TRUE(Black(gl, 772, 420));
+    EXPECT_TRUE(Black(gl, 640, 553));
+    EXPECT_TRUE(Red(640, 551));
+    // "load.jpg": 240 pixels, from 520 to 760 across and 48 to 288 up.
+    EXPECT_TRUE(Black(gl, 519, 100));
+    EXPECT_TRUE(Green(521, 100));
+    EXPECT_TRUE(Green(759, 100));
+    EXPECT_TRUE(Black(gl, 760, 100));
+    EXPECT_TRUE(Black(gl, 640, 47));
+    EXPECT_TRUE(Green(640, 49));
+  });
+}

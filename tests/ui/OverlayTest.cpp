@@ -296,6 +296,64 @@ TEST_F(OverlayTest, SameFractionOfTheScreenOnAnySize) {
   }
 }
 
+// On a window of another shape the virtual space stays 600 units high with
+// square units and grows or shrinks across: the clock keeps to the bottom
+// right corner and the frame counter to the top left, glyphs undistorted.
+TEST_F(OverlayTest, OtherShapesKeepTheCornersAndSquareGlyphs) {
+  atlas.reset(); // each context gets an atlas of its own
+  for (std::array<int, 2> size : {std::array<int, 2>{1280, 720}, std::array<int, 2>{1920, 1080},
+                                  std::array<int, 2>{600, 800}}) {
+    SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1]);
+    GlTestContext other(size[0], size[1]);
+    REQUIRE_GL(other);
+    Settings.Width = static_cast<uint32_t>(size[0]);
+    Settings.Height = static_cast<uint32_t>(size[1]);
+    AtlasInCatalogue otherAtlas;
+    BlackFrame();
+    const double unit = size[1] / 600.0;             // pixels per unit, both ways
+    const double across = 600.0 * size[0] / size[1]; // units across the window
+    const double clockX = std::floor(across) - 275;  // 525 of 800
+    EXPECT_NEAR(OverlayWidth(), across, 1e-9);
+    EXPECT_EQ(ClockTextX(), static_cast<int>(clockX));
+
+    SetLocalTimeOverride(10, 20, 30);
+    DrawClock();
+    EXPECT_EQ(ReadGlyphs(other, clockX * unit, 2 * unit, 40 * unit, 28 * unit), "10:20:30");
+    // 236 units wide and 40 high, ending 39 to 40 units before the right edge.
+    const int left = static_cast<int>(std::ceil(clockX * unit - 0.5));
+    const int right = static_cast<int>(std::ceil((clockX + 236) * unit - 0.5));
+    const int bottom = static_cast<int>(std::ceil(2 * unit - 0.5));
+    const int top = static_cast<int>(std::ceil(42 * unit - 0.5));
+    const int midX = (left + right) / 2, midY = (bottom + top) / 2;
+    EXPECT_TRUE(Black(other, left - 1, midY));
+    EXPECT_FALSE(Black(other, left, midY));
+    EXPECT_FALSE(Black(other, right - 1, midY));
+    EXPECT_TRUE(Black(other, right, midY));
+    EXPECT_GE(size[0] - right, static_cast<int>(39 * unit));
+    EXPECT_TRUE(Black(other, left + 2, bottom - 1));
+    EXPECT_FALSE(Black(other, left + 2, bottom));
+    EXPECT_FALSE(Black(other, left + 2, top - 1));
+    EXPECT_TRUE(Black(other, left + 2, top));
+    EXPECT_FALSE(Black(other, midX, midY));
+
+    // The frame counter: one glyph from (4, 558), its top 2 units below the
+    // window's.
+    BlackFrame();
+    BeginOverlay();
+    DrawFps(7);
+    EndOverlay();
+    const int fpsLeft = static_cast<int>(std::ceil(4 * unit - 0.5));
+    const int fpsTop = static_cast<int>(std::ceil(598 * unit - 0.5));
+    const int fpsRight = static_cast<int>(std::ceil(44 * unit - 0.5));
+    EXPECT_EQ(GlyphAt(other, fpsLeft + 2, fpsTop - 2), '7');
+    EXPECT_TRUE(Black(other, fpsLeft - 1, fpsTop - 2));
+    EXPECT_TRUE(Black(other, fpsLeft + 2, fpsTop));
+    EXPECT_FALSE(Black(other, fpsRight - 1, fpsTop - 2));
+    EXPECT_TRUE(Black(other, fpsRight, fpsTop - 2));
+    ClearLocalTimeOverride();
+  }
+}
+
 TEST_F(OverlayTest, OverlaySpaces) {
   glViewport(0, 0, 10, 10);
   glMatrixMode(GL_PROJECTION);
