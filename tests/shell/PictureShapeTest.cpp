@@ -17,7 +17,7 @@
 #include "objects/ObjectTestUtil.h"
 #include "objects/Sphere.h"
 #include "platform/Clock.h"
-#include "scene/GeometryStore.h"
+#include "scene/Scene.h"
 #include "scene/ViewShape.h"
 #include "shell/DisplaySetup.h"
 #include "ui/LoadingScreen.h"
@@ -45,10 +45,11 @@ uint32_t Texture64(const char* path, const std::vector<uint8_t>& texels) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 64, 64, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
   glBindTexture(GL_TEXTURE_2D, 0);
-  auto* entry = new TextureEntry; // entries live until the program ends
+  auto* entry = new TextureEntry;
   snprintf(entry->path, sizeof entry->path, "%s", path);
   entry->textureName = name;
-  Textures.PushBack(entry);
+  LoadedScene.textureEntries.emplace_back(entry);
+  LoadedScene.textures.PushBack(entry);
   return name;
 }
 
@@ -73,12 +74,12 @@ std::vector<uint8_t> CapTexels() {
 
 // A drawable of width x height with the saver's fixed OpenGL state, a
 // textured unit sphere as the sphere and sky geometry, and the textures the
-// scenes below name. Settings and geometry are put back afterwards.
+// scenes below name. The settings are put back afterwards and the loaded
+// scene emptied.
 class Drawable {
 public:
   Drawable(int width, int height) : gl(width, height) {
     savedSettings = Settings;
-    savedGeometry = GeometryStore;
     if (!gl.ok())
       return;
     Settings = SettingsRecord{};
@@ -88,19 +89,18 @@ public:
     InitGLState();
     GLUquadric* quadric = gluNewQuadric();
     gluQuadricTexture(quadric, GL_TRUE);
-    GeometryStore.sphereList = glGenLists(1);
-    glNewList(GeometryStore.sphereList, GL_COMPILE);
+    LoadedScene.geometry.sphereList = glGenLists(1);
+    glNewList(LoadedScene.geometry.sphereList, GL_COMPILE);
     gluSphere(quadric, 1.0, 48, 24);
     glEndList();
     gluDeleteQuadric(quadric);
-    GeometryStore.envList = GeometryStore.sphereList;
+    LoadedScene.geometry.envList = LoadedScene.geometry.sphereList;
     white = MakeTexture("textures\\white.jpg", 255, 255, 255);
     pattern = Texture64("textures\\pattern.jpg", PatternTexels());
     Texture64("textures\\cap.jpg", CapTexels());
   }
   ~Drawable() {
-    Textures.Clear();
-    GeometryStore = savedGeometry;
+    LoadedScene = {};
     Settings = savedSettings;
   }
   bool ok() const { return gl.ok(); }
@@ -121,7 +121,6 @@ public:
 
 private:
   SettingsRecord savedSettings;
-  GeometryStoreRecord savedGeometry;
 };
 
 const char* const LensLines = "lenseffect\n\tsize 10\n\ttexture textures\\pattern.jpg\n"
