@@ -333,8 +333,8 @@ TEST(RarArchive, SolidChainNeedsEveryMemberBefore) {
 
 // Archives made by real RAR tools (a RAR 2.0 one from a Unix host, with a
 // recovery record; a RAR 1.5 one with an archive comment and file comments,
-// one member compressed and one stored), from the fixtures beside the
-// repository. Names, sizes and CRC-32s as their README gives them.
+// one member compressed and one stored), kept in tests/resources/fixtures.
+// Names, sizes and CRC-32s as the tools recorded them.
 struct RealMember {
   const char* archive;
   const char* name;
@@ -350,16 +350,11 @@ const RealMember realMembers[] = {
     {"rar15-comment.rar", "FILE2.TXT", "baaaar\r\n", 0x3c4306f7, rar::MethodStore, 15},
 };
 
+const std::string RealArchiveFolder = std::string(NIMBREL_TEST_SRC_DIR) + "/tests/resources/fixtures";
+
 class RarRealArchive : public testing::TestWithParam<RealMember> {
 protected:
-  void SetUp() override {
-    folder = std::string(NIMBREL_TEST_SRC_DIR) + "/../shared/fixtures/rar";
-    std::FILE* probe = std::fopen((folder + "/" + GetParam().archive).c_str(), "rb");
-    if (!probe)
-      GTEST_SKIP() << "no real archives in " << folder << " (shared/ beside the repository)";
-    std::fclose(probe);
-  }
-  std::string folder;
+  const std::string folder = RealArchiveFolder;
 };
 
 TEST_P(RarRealArchive, MembersComeOutWithTheirCrc) {
@@ -397,11 +392,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RarRealArchive, testing::ValuesIn(realMembers
                          });
 
 TEST(RarRealArchiveWalk, EveryBlockIsWalkedToTheEnd) {
-  const std::string folder = std::string(NIMBREL_TEST_SRC_DIR) + "/../shared/fixtures/rar";
   for (const char* name : {"rar20-unix.rar", "rar15-comment.rar"}) {
-    rar::FileSource source((folder + "/" + name).c_str());
-    if (!source.IsOpen())
-      GTEST_SKIP() << "no real archives in " << folder;
+    rar::FileSource source((RealArchiveFolder + "/" + name).c_str());
+    ASSERT_TRUE(source.IsOpen()) << name;
     rar::ArchiveInfo info;
     ASSERT_TRUE(rar::ReadArchiveInfo(source, info)) << name;
     EXPECT_TRUE(info.complete) << name << ": " << info.error;

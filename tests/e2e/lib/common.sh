@@ -7,10 +7,10 @@
 
 # ---- Skips -------------------------------------------------------------------
 
-# Ends the script, as passed, with a note why it did not run.
+# Ends the script with a note why it did not run; CTest counts it as skipped.
 skip() {
   echo "skipped: $*"
-  exit 0
+  exit 77 # CTest reports the script as skipped (SKIP_RETURN_CODE)
 }
 
 # Skips unless every named program is installed.
