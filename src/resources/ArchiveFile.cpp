@@ -24,11 +24,21 @@ std::string CurrentFolder() {
   return folder;
 }
 
+// Counts a failed member and keeps it in the record.
+void RecordFailure(const char* member, const char* reason) {
+  ArchiveAccessRecord& access = ArchiveAccess;
+  access.failureCount++;
+  if (access.failures.size() < ArchiveAccessRecord::MaxRecordedFailures) {
+    ArchiveFailure noted;
+    CopyName(noted.member, sizeof noted.member, member);
+    CopyName(noted.reason, sizeof noted.reason, reason);
+    access.failures.push_back(noted);
+  }
+}
+
 // Notes a failed Open and says so: one line per member, except that an
 // archive that is missing or unreadable is said once for its folder.
 void NoteFailure(const char* member, rar::Failure failure, const std::string& detail) {
-  ArchiveAccessRecord& access = ArchiveAccess;
-  access.failureCount++;
   const bool noArchive = failure == rar::Failure::NoArchive || failure == rar::Failure::NotArchive;
   char reason[sizeof(ArchiveFailure::reason)];
   if (failure == rar::Failure::Unsupported || failure == rar::Failure::Damaged ||
@@ -36,32 +46,34 @@ void NoteFailure(const char* member, rar::Failure failure, const std::string& de
     std::snprintf(reason, sizeof reason, "%s (%s)", rar::FailureText(failure), detail.c_str());
   else
     CopyName(reason, sizeof reason, rar::FailureText(failure));
-  if (access.failures.size() < ArchiveAccessRecord::MaxRecordedFailures) {
-    ArchiveFailure noted;
-    CopyName(noted.member, sizeof noted.member, member);
-    CopyName(noted.reason, sizeof noted.reason, reason);
-    access.failures.push_back(noted);
+  if (!noArchive) {
+    NoteUnusableMember(member, reason);
+    return;
   }
+  RecordFailure(member, reason);
+  ArchiveAccessRecord& access = ArchiveAccess;
   if (!access.reportFailures)
     return;
-  if (noArchive) {
-    std::string folder = CurrentFolder();
-    if (folder == access.missingFolder)
-      return;
-    access.missingFolder = folder;
-    if (failure == rar::Failure::NoArchive)
-      std::fprintf(stderr, "nimbrel: no %s in %s: there is nothing to show\n", ArchiveFileName,
-                   rar::PrintableName(folder).c_str());
-    else
-      std::fprintf(stderr, "nimbrel: %s in %s cannot be read: %s\n", ArchiveFileName,
-                   rar::PrintableName(folder).c_str(), detail.c_str());
+  std::string folder = CurrentFolder();
+  if (folder == access.missingFolder)
     return;
-  }
-  std::fprintf(stderr, "nimbrel: %s: %s: %s\n", ArchiveFileName,
-               rar::PrintableName(member ? member : "").c_str(), reason);
+  access.missingFolder = folder;
+  if (failure == rar::Failure::NoArchive)
+    std::fprintf(stderr, "nimbrel: no %s in %s: there is nothing to show\n", ArchiveFileName,
+                 rar::PrintableName(folder).c_str());
+  else
+    std::fprintf(stderr, "nimbrel: %s in %s cannot be read: %s\n", ArchiveFileName,
+                 rar::PrintableName(folder).c_str(), detail.c_str());
 }
 
 } // namespace
+
+void NoteUnusableMember(const char* member, const char* reason) {
+  RecordFailure(member, reason);
+  if (ArchiveAccess.reportFailures)
+    std::fprintf(stderr, "nimbrel: %s: %s: %s\n", ArchiveFileName,
+                 rar::PrintableName(member ? member : "").c_str(), reason);
+}
 
 bool ArchiveAvailable() { return rar::ArchiveSession::Readable(ArchiveFileName); }
 

@@ -79,12 +79,16 @@ struct ArchiveAccessRecord {
   static constexpr size_t MaxRecordedFailures = 256;
 
   rar::ArchiveSession session;
-  uint32_t failureCount = 0;            // every failed Open
+  uint32_t failureCount = 0;            // every failed Open, every unusable member
   std::vector<ArchiveFailure> failures; // the first MaxRecordedFailures of them
   bool reportFailures = true;           // one line on stderr per failure
   std::string missingFolder;            // the folder last said to have no readable data.sdd
 };
 extern ArchiveAccessRecord ArchiveAccess;
+
+// Notes a member that was had but cannot be used (a picture that does not
+// decode) as a failed member, and says so on stderr as those are said.
+void NoteUnusableMember(const char* member, const char* reason);
 
 // True when data.sdd in the current directory can be opened and begins like
 // an archive we read. Without it every member fails; the one line that says

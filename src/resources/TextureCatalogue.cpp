@@ -114,6 +114,7 @@ uint32_t LoadTextureMember(const char* path, TextureFormat format, TextureBudget
   file.Close();
   if (t.failure != ImageFailure::None) {
     ReportFailure(path, t.failure);
+    NoteUnusableMember(path, ImageFailureText(t.failure));
     return 0;
   }
   budget.Charge(t.pixels.size());

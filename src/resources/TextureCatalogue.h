@@ -38,8 +38,9 @@ public:
   // and charged to it. A JPEG member that cannot be read, or an image over the
   // limits, shows "ARCH:Can't load JPG file: <path>" (caption "Error"); a TGA
   // of unsupported depth shows "Unsupported image depth." (caption "TGA");
-  // other damaged images load nothing without a word. Needs a current OpenGL
-  // context.
+  // other damaged images show nothing. Every image that does not decode is
+  // also noted as a failed member (NoteUnusableMember: a line on stderr).
+  // Needs a current OpenGL context.
   void Load(const char* fileName, TextureBudget& budget);
   // The same with a budget of its own (the loading screen's pictures).
   void Load(const char* fileName);

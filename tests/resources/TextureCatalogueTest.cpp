@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/ArchiveFile.h"
 #include "resources/ImageTestHelpers.h"
 #include "resources/JpegImage.h"
 #include "resources/LoadProgress.h"
@@ -30,9 +31,12 @@ protected:
     REQUIRE_GL(gl);
     progressCalls = 0;
     LoadProgress.sink = CountProgress;
+    ArchiveAccess = {};
+    ArchiveAccess.reportFailures = false;
   }
   void TearDown() override {
     LoadProgress = LoadProgressHooks{};
+    ArchiveAccess = {};
     for (TextureEntry* e : catalogue)
       delete e;
     catalogue.Clear();
@@ -227,6 +231,14 @@ TEST_F(TextureCatalogueTest, DamagedImagesJoinWithoutTexture) {
     EXPECT_EQ(e->textureName, 0u) << e->path;
   ASSERT_EQ(messages.messages().size(), 1u);
   EXPECT_EQ(messages.messages()[0].first, "Unsupported image depth.");
+  // Each is a failed member, named with its reason (nimbrel-render fails).
+  ASSERT_EQ(ArchiveAccess.failureCount, 3u);
+  std::vector<std::string> failed;
+  for (const ArchiveFailure& f : ArchiveAccess.failures)
+    failed.push_back(std::string(f.member) + ": " + f.reason);
+  EXPECT_EQ(failed, (std::vector<std::string>{"textures\\bad.jpg: damaged",
+                                              "textures\\bad.tga: unsupported kind of image",
+                                              "textures\\deep.tga: unsupported image depth"}));
 }
 
 TEST_F(TextureCatalogueTest, EndOfList) {
