@@ -173,8 +173,10 @@ void BillboardObject::Render(const Camera& camera) {
   glScalef(tiling, tiling, 1.0f);
   glMatrixMode(GL_MODELVIEW);
 
+  // Added to what lies behind it (unless blended over it), an untiled sprite
+  // is drawn only where its texture adds light.
   if (draw)
-    DrawSprite(h, wide, quadUp);
+    DrawSprite(h, wide, quadUp, !blend && tiling == 1.0f ? textureLit : TextureExtent{});
 
   glDepthMask(GL_TRUE);
   glEnable(GL_LIGHTING);

@@ -22,35 +22,65 @@ void PopProjection() {
 }
 
 namespace {
-void Corners(float h, const Vec3& a, const Vec3& b, Vec3 c[4]) {
-  c[0] = h * (-a - b);
-  c[1] = h * (a - b);
-  c[2] = h * (-a + b);
-  c[3] = h * (a + b);
-}
-const float TexCoords[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-} // namespace
-
-void DrawSprite(float h, const Vec3& a, const Vec3& b) {
-  Vec3 c[4];
-  Corners(h, a, b, c);
-  glBegin(GL_TRIANGLE_STRIP);
+// The corners of the sprite's part `lit`, in strip order, with their
+// texture coordinates.
+struct SpriteCorner {
+  Vec3 at;
+  float u, v;
+};
+void Corners(float h, const Vec3& a, const Vec3& b, const TextureExtent& lit, SpriteCorner c[4]) {
+  const float us[2] = {lit.u0, lit.u1};
+  const float vs[2] = {lit.v0, lit.v1};
   for (int i = 0; i < 4; ++i) {
-    glTexCoord2f(TexCoords[i][0], TexCoords[i][1]);
-    glVertex3f(c[i].x, c[i].y, c[i].z);
+    const float u = us[i & 1], v = vs[i >> 1];
+    // 2u - 1 is exactly -1 and 1 at the whole texture's edges.
+    c[i].at = h * ((2.0f * u - 1.0f) * a + (2.0f * v - 1.0f) * b);
+    c[i].u = u;
+    c[i].v = v;
+  }
+}
+
+void Strip(float h, const Vec3& a, const Vec3& b, const Vec3* normal, const TextureExtent& lit) {
+  SpriteCorner c[4];
+  Corners(h, a, b, lit, c);
+  glBegin(GL_TRIANGLE_STRIP);
+  for (const SpriteCorner& corner : c) {
+    if (normal)
+      glNormal3f(normal->x, normal->y, normal->z);
+    glTexCoord2f(corner.u, corner.v);
+    glVertex3f(corner.at.x, corner.at.y, corner.at.z);
   }
   glEnd();
 }
+} // namespace
+
+void DrawSprite(float h, const Vec3& a, const Vec3& b) { Strip(h, a, b, nullptr, TextureExtent{}); }
 
 void DrawSprite(float h, const Vec3& a, const Vec3& b, const Vec3& normal) {
-  Vec3 c[4];
-  Corners(h, a, b, c);
-  glBegin(GL_TRIANGLE_STRIP);
-  for (int i = 0; i < 4; ++i) {
-    glNormal3f(normal.x, normal.y, normal.z);
-    glTexCoord2f(TexCoords[i][0], TexCoords[i][1]);
-    glVertex3f(c[i].x, c[i].y, c[i].z);
-  }
+  Strip(h, a, b, &normal, TextureExtent{});
+}
+
+void DrawSprite(float h, const Vec3& a, const Vec3& b, const TextureExtent& lit) {
+  Strip(h, a, b, nullptr, lit);
+}
+
+void DrawSprite(float h, const Vec3& a, const Vec3& b, const Vec3& normal,
+                const TextureExtent& lit) {
+  Strip(h, a, b, &normal, lit);
+}
+
+void DrawQuad(float hw, float hh, const TextureExtent& lit) {
+  const float x0 = hw * (2.0f * lit.u0 - 1.0f), x1 = hw * (2.0f * lit.u1 - 1.0f);
+  const float y0 = hh * (2.0f * lit.v0 - 1.0f), y1 = hh * (2.0f * lit.v1 - 1.0f);
+  glBegin(GL_QUADS);
+  glTexCoord2f(lit.u0, lit.v0);
+  glVertex2f(x0, y0);
+  glTexCoord2f(lit.u0, lit.v1);
+  glVertex2f(x0, y1);
+  glTexCoord2f(lit.u1, lit.v1);
+  glVertex2f(x1, y1);
+  glTexCoord2f(lit.u1, lit.v0);
+  glVertex2f(x1, y0);
   glEnd();
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "motion/Vec3.h"
+#include "resources/TextureCatalogue.h"
 
 namespace drawhelpers {
 
@@ -32,6 +33,18 @@ void PopProjection();
 // before each vertex.
 void DrawSprite(float h, const Vec3& a, const Vec3& b);
 void DrawSprite(float h, const Vec3& a, const Vec3& b, const Vec3& normal);
+// The same sprite cut down to the part of its texture in `lit`: the corners
+// h((2u - 1) a + (2v - 1) b) with the texture coordinates (u, v) of the
+// extent's corners, so what is drawn lies where it lay on the whole sprite.
+// For sprites drawn with additive blending, where the rest adds nothing; the
+// whole extent draws exactly the sprites above.
+void DrawSprite(float h, const Vec3& a, const Vec3& b, const TextureExtent& lit);
+void DrawSprite(float h, const Vec3& a, const Vec3& b, const Vec3& normal,
+                const TextureExtent& lit);
+// A rectangle of half width hw and half height hh about the origin in the
+// xy plane, texture coordinates (0, 0) at (-hw, -hh) to (1, 1) at (hw, hh),
+// cut down to `lit` in the same way (GL_QUADS).
+void DrawQuad(float hw, float hh, const TextureExtent& lit = TextureExtent{});
 
 // Loads the identity into the texture matrix; the modelview matrix is current
 // afterwards.

@@ -42,27 +42,13 @@ const LensElement Elements[23] = {
     {-0.13f, 0.5f, 0}, {0.16f, 0.2f, 0}, {0.55f, 0.4f, 0},
 };
 
-// One GL_QUADS rectangle of half width hw and half height hh about the origin.
-void DrawQuad(float hw, float hh) {
-  glBegin(GL_QUADS);
-  glTexCoord2f(0.0f, 0.0f);
-  glVertex2f(-hw, -hh);
-  glTexCoord2f(0.0f, 1.0f);
-  glVertex2f(-hw, hh);
-  glTexCoord2f(1.0f, 1.0f);
-  glVertex2f(hw, hh);
-  glTexCoord2f(1.0f, 0.0f);
-  glVertex2f(hw, -hh);
-  glEnd();
-}
-
 void DrawStreak(const Vec3& at, float sx, float sy, float r, float g, float b, float a,
-                const Vec3& q, const Vec3& rr) {
+                const Vec3& q, const Vec3& rr, const TextureExtent& lit) {
   glLoadIdentity();
   glTranslatef(at.x, at.y, 0.0f);
   glScalef(sx, sy, 1.0f);
   glColor4f(r, g, b, a);
-  DrawSprite(1.0f, q, rr);
+  DrawSprite(1.0f, q, rr, lit);
 }
 
 } // namespace
@@ -128,8 +114,10 @@ void ReadFlareBlock(BlockLines& block, ObjectFileLoad& load) {
           size_t n = strlen(word);
           if (n >= 3 && strcmp(word + n - 3, "tga") == 0)
             f->tga = true;
-          if (const TextureEntry* entry = load.scene.textures.Find(word))
+          if (const TextureEntry* entry = load.scene.textures.Find(word)) {
             slot = entry->textureName;
+            f->lensLit[&slot - f->lensTextures] = entry->lit;
+          }
         }
       }
     }
@@ -226,7 +214,8 @@ void FlareObject::Render(const Camera& camera) {
     glRotatef(angle, 0.0f, 0.0f, 1.0f);
     if (orient)
       glRotated(90.0 * Dot(Normalized(flare), Normalized(orientPoint - centre)), 0.0, 0.0, 1.0);
-    DrawQuad(glowSize * xy, glowSize);
+    // Drawn additively: only the part of the texture that adds light.
+    DrawQuad(glowSize * xy, glowSize, textureLit);
     EndOverlay();
 
     // Streaks and elements along the line from the flare through the window
@@ -240,9 +229,10 @@ void FlareObject::Render(const Camera& camera) {
       Vec3 r = 200.0f * along;
       Vec3 q = 200.0f * Cross(along, Vec3(0.0f, 0.0f, 1.0f));
       glBindTexture(GL_TEXTURE_2D, lensTextures[2]);
-      DrawStreak(flare + 0.1f * toCentre, 0.7f, 0.5f, 1.0f, 1.0f, 1.0f, 0.03f, q, r);
-      DrawStreak(flare + 0.5f * toCentre, 1.5f, 1.2f, 0.6f, 0.3f, 0.3f, 0.1f, q, r);
-      DrawStreak(flare + 1.5f * toCentre, 1.2f, 0.9f, 0.8f, 0.8f, 0.9f, 0.05f, -q, -r);
+      const TextureExtent& streak = lensLit[2];
+      DrawStreak(flare + 0.1f * toCentre, 0.7f, 0.5f, 1.0f, 1.0f, 1.0f, 0.03f, q, r, streak);
+      DrawStreak(flare + 0.5f * toCentre, 1.5f, 1.2f, 0.6f, 0.3f, 0.3f, 0.1f, q, r, streak);
+      DrawStreak(flare + 1.5f * toCentre, 1.2f, 0.9f, 0.8f, 0.8f, 0.9f, 0.05f, -q, -r, streak);
 
       for (int i = 0; i < 23; ++i) {
         const LensElement& e = Elements[i];
@@ -257,7 +247,7 @@ void FlareObject::Render(const Camera& camera) {
         glBindTexture(GL_TEXTURE_2D, lensTextures[e.slot]);
         glColor4f(0.3f + i / 30.0f, 0.2f, 1.0f - i / 10.0f, 0.79f);
         float half = elementSize * e.size;
-        DrawQuad(half, half);
+        DrawQuad(half, half, lensLit[e.slot]);
       }
       EndOverlay();
     }

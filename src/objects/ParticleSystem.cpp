@@ -211,7 +211,7 @@ void ParticleSystemObject::Render(const Camera& camera) {
     float u = CyclePhase();
     if (IsDirection(x1) && IsDirection(y1)) {
       glColor4f(1.0f, 1.0f, 1.0f, CycleAlpha());
-      DrawSprite(2000.0f, x1, y1);
+      DrawSprite(2000.0f, x1, y1, textureLit);
     }
 
     Vec3 x2(m[0], m[4], m[8]);
@@ -235,7 +235,7 @@ void ParticleSystemObject::Render(const Camera& camera) {
       glTranslated(p.x, p.y, p.z);
       glRotated(degrees, z2.x, z2.y, z2.z);
       glColor4f(1.0f, 1.0f, 1.0f, alpha);
-      DrawSprite(h, x2, y2);
+      DrawSprite(h, x2, y2, textureLit);
       glPopMatrix();
     }
 
@@ -267,7 +267,7 @@ void ParticleSystemObject::Render(const Camera& camera) {
       glPushMatrix();
       glTranslated(middle.x, middle.y, middle.z);
       glRotated(360.0f * RandUnit(), normal.x, normal.y, normal.z);
-      DrawSprite(flashSize, x3, y3, normal);
+      DrawSprite(flashSize, x3, y3, normal, textureLit);
       glPopMatrix();
 
       for (int i = 0; i < n; ++i) {
@@ -276,7 +276,7 @@ void ParticleSystemObject::Render(const Camera& camera) {
         glTranslated(p.x, p.y, p.z);
         glRotated(20.0f * k * static_cast<float>(n - 2 * i), normal.x, normal.y, normal.z);
         glColor4f(1.0f, 1.0f, 1.0f, FlashBaseAlpha(i) + 0.4f * RandUnit());
-        DrawSprite(250.0f, x3, y3, normal);
+        DrawSprite(250.0f, x3, y3, normal, textureLit);
         glPopMatrix();
       }
 

@@ -8,6 +8,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -102,8 +103,10 @@ DecodedTexture DecodeTexture(TextureFormat format, const uint8_t* data, size_t s
 }
 
 // Reads, decodes and uploads the member `path`, held to `budget`; the new
-// texture name, or 0 after the failure's message.
-uint32_t LoadTextureMember(const char* path, TextureFormat format, TextureBudget& budget) {
+// texture name, or 0 after the failure's message. With `lit` given, the
+// image's lit extent is stored there.
+uint32_t LoadTextureMember(const char* path, TextureFormat format, TextureBudget& budget,
+                           TextureExtent* lit = nullptr) {
   ArchiveFile file;
   if (!file.Open(path)) {
     if (format == TextureFormat::Jpeg)
@@ -118,6 +121,10 @@ uint32_t LoadTextureMember(const char* path, TextureFormat format, TextureBudget
     return 0;
   }
   budget.Charge(t.pixels.size());
+  if (lit) {
+    const int bytesPerTexel = t.format == GL_LUMINANCE ? 1 : t.format == GL_RGBA ? 4 : 3;
+    *lit = LitExtent(t.pixels.data(), t.width, t.height, bytesPerTexel);
+  }
   return UploadImage(t.components, t.format, t.width, t.height, t.pixels.data());
 }
 
@@ -128,6 +135,47 @@ ImageLimits TextureBudget::NextImageLimits() const {
   limits.maxSide = MaxTextureSide();
   limits.maxPixelBytes = PixelBytesWithin(used < limit ? limit - used : 0);
   return limits;
+}
+
+TextureExtent LitExtent(const uint8_t* texels, int width, int height, int bytesPerTexel) {
+  TextureExtent extent;
+  if (!texels || width <= 0 || height <= 0 || bytesPerTexel <= 0)
+    return extent;
+  int left = width, right = -1, bottom = height, top = -1;
+  const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(bytesPerTexel);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = texels + static_cast<size_t>(y) * rowBytes;
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* p = row + static_cast<size_t>(x) * static_cast<size_t>(bytesPerTexel);
+      int light = p[0];
+      if (bytesPerTexel >= 3)
+        light = std::max({light, static_cast<int>(p[1]), static_cast<int>(p[2])});
+      if (bytesPerTexel == 4)
+        light = light * p[3] / 255;
+      if (light > LitThreshold) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        bottom = std::min(bottom, y);
+        top = std::max(top, y);
+      }
+    }
+  }
+  if (right < 0) { // dark all over
+    extent.u0 = extent.u1 = extent.v0 = extent.v1 = 0.5f;
+    return extent;
+  }
+  // The smaller mipmap levels spread each texel over 2^k of the first level:
+  // a margin of a few texels, more on larger images, keeps what they add.
+  const int margin = 4 + std::max(width, height) / 32;
+  left = std::max(0, left - margin);
+  bottom = std::max(0, bottom - margin);
+  right = std::min(width, right + 1 + margin);
+  top = std::min(height, top + 1 + margin);
+  extent.u0 = static_cast<float>(left) / static_cast<float>(width);
+  extent.u1 = static_cast<float>(right) / static_cast<float>(width);
+  extent.v0 = static_cast<float>(bottom) / static_cast<float>(height);
+  extent.v1 = static_cast<float>(top) / static_cast<float>(height);
+  return extent;
 }
 
 TextureEntry::~TextureEntry() = default;
@@ -171,7 +219,7 @@ void TextureEntry::Load(const char* fileName, TextureBudget& budget) {
     return;
   const TextureFormat format = FormatOf(fileName);
   if (format != TextureFormat::None)
-    textureName = LoadTextureMember(path, format, budget);
+    textureName = LoadTextureMember(path, format, budget, &lit);
 }
 
 void TextureEntry::Load(const char* fileName) {
@@ -194,10 +242,12 @@ void LoadTextureCatalogue(TextureCatalogue& catalogue, const char* memberName, b
       snprintf(entry->path, sizeof entry->path, "textures\\%.22s", word);
       // A name listed again shares the texture its first line loaded (or
       // failed to load: it is not tried, nor reported, twice).
-      if (const TextureEntry* first = catalogue.Find(entry->path))
+      if (const TextureEntry* first = catalogue.Find(entry->path)) {
         entry->textureName = first->textureName;
-      else
+        entry->lit = first->lit;
+      } else {
         entry->Load(word, catalogue.budget);
+      }
       const bool goOn = !progress || SendLoadProgress();
       catalogue.PushBack(entry);
       if (!goOn)

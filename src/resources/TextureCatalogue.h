@@ -26,6 +26,22 @@ struct TextureBudget {
   void Charge(size_t pixelBytes) { used += WithMipmaps(pixelBytes); }
 };
 
+// The part of a texture that can add light: the rectangle, in texture
+// coordinates, outside which every texel is dark (no colour channel, scaled
+// by the texel's alpha, above LitThreshold), widened by a margin of texels
+// for the blur of the smaller mipmap levels. A sprite drawn with additive
+// blending may be cut down to it without a visible change. By default the
+// whole texture.
+struct TextureExtent {
+  float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
+  bool Whole() const { return u0 == 0.0f && v0 == 0.0f && u1 == 1.0f && v1 == 1.0f; }
+};
+constexpr int LitThreshold = 3;
+// The lit extent of width x height texels of bytesPerTexel bytes each (1:
+// luminance; 3: colour; 4: colour and alpha last), rows in upload order. A
+// texture that is dark all over gets an empty extent at its centre.
+TextureExtent LitExtent(const uint8_t* texels, int width, int height, int bytesPerTexel);
+
 class TextureEntry {
 public:
   TextureEntry() = default;
@@ -47,6 +63,7 @@ public:
 
   uint32_t textureName = 0; // OpenGL texture name; 0 when nothing was uploaded
   char path[32] = {};       // member path, the key of catalogue lookups
+  TextureExtent lit;        // what of the uploaded image can add light
 };
 
 // The ordered, non-owning list of entries, in the order of "texture.txt",

@@ -14,6 +14,8 @@ void SceneObject::ApplyPosition() const { glTranslatef(position.x, position.y, p
 void SceneObject::SetTexture(const TextureCatalogue& textures, const char* textureName) {
   size_t n = strlen(textureName);
   tga = n >= 3 && strcmp(textureName + n - 3, "tga") == 0;
-  if (const TextureEntry* entry = textures.Find(textureName))
+  if (const TextureEntry* entry = textures.Find(textureName)) {
     texture = entry->textureName;
+    textureLit = entry->lit;
+  }
 }

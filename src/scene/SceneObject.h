@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "motion/Vec3.h"
+#include "resources/TextureCatalogue.h"
 
 class Camera;
 class TextureCatalogue;
@@ -25,9 +26,10 @@ public:
 
   // glTranslatef to position on the current matrix.
   void ApplyPosition() const;
-  // tga = name ends in lower-case "tga"; texture = the catalogue entry's GL
-  // name for that full member path ("textures\x.jpg") when it is there, else
-  // unchanged. The caller then sets hasTexture.
+  // tga = name ends in lower-case "tga"; texture and textureLit = the
+  // catalogue entry's GL name and lit extent for that full member path
+  // ("textures\x.jpg") when it is there, else unchanged. The caller then sets
+  // hasTexture.
   void SetTexture(const TextureCatalogue& textures, const char* textureName);
 
   static constexpr size_t NameSize = 15; // at most 14 characters
@@ -37,6 +39,7 @@ public:
   Vec3 right{1.0f, 0.0f, 0.0f};
   Vec3 color{1.0f, 1.0f, 1.0f};
   uint32_t texture = 0;
+  TextureExtent textureLit; // the part of `texture` that can add light
   char name[NameSize] = {};
   bool hasTexture = false;
   bool visible = true;

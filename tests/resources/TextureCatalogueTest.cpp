@@ -6,6 +6,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -469,4 +470,63 @@ TEST_F(TextureCatalogueTest, VeryCompressibleJpegsLoad) {
   EXPECT_EQ(TexLevelParameter(catalogue[0]->textureName, 0, GL_TEXTURE_WIDTH), 2048);
   EXPECT_EQ(TexLevelParameter(catalogue[1]->textureName, 0, GL_TEXTURE_WIDTH), 1024);
   EXPECT_TRUE(messages.messages().empty());
+}
+
+// The part of a texture that can add light: texels above the threshold in
+// any colour channel (scaled by their alpha), widened by the margin
+// (4 + side / 32 texels) and kept inside the texture.
+TEST(LitExtent, BoundsTheTexelsThatAddLight) {
+  struct Case {
+    const char* name;
+    int width, height, bytes;
+    std::vector<std::array<int, 3>> lit; // x, y and value of the texels set
+    TextureExtent want;
+  } cases[] = {
+      {"dark all over", 32, 32, 3, {{5, 5, LitThreshold}}, {0.5f, 0.5f, 0.5f, 0.5f}},
+      {"one texel",
+       64,
+       32,
+       3,
+       {{30, 20, LitThreshold + 1}},
+       {24 / 64.f, 14 / 32.f, 37 / 64.f, 27 / 32.f}},
+      {"corners", 64, 64, 3, {{0, 0, 255}, {63, 63, 255}}, {0, 0, 1, 1}},
+      {"luminance", 32, 32, 1, {{10, 3, 90}}, {5 / 32.f, 0, 16 / 32.f, 9 / 32.f}},
+      {"transparent colour", 32, 32, 4, {{10, 10, 255}}, {0.5f, 0.5f, 0.5f, 0.5f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> texels(static_cast<size_t>(c.width * c.height * c.bytes), 0);
+    for (const auto& [x, y, value] : c.lit) {
+      uint8_t* p = &texels[static_cast<size_t>((y * c.width + x) * c.bytes)];
+      p[c.bytes == 1 ? 0 : 1] = static_cast<uint8_t>(value); // green, or the grey level
+    }
+    const TextureExtent e = LitExtent(texels.data(), c.width, c.height, c.bytes);
+    EXPECT_FLOAT_EQ(e.u0, c.want.u0);
+    EXPECT_FLOAT_EQ(e.v0, c.want.v0);
+    EXPECT_FLOAT_EQ(e.u1, c.want.u1);
+    EXPECT_FLOAT_EQ(e.v1, c.want.v1);
+  }
+  // Alpha scales the colour: a white texel at half alpha adds light.
+  std::vector<uint8_t> rgba(32 * 32 * 4, 0);
+  uint8_t* p = &rgba[(5 * 32 + 7) * 4];
+  p[0] = p[1] = p[2] = 255;
+  p[3] = 128;
+  EXPECT_FLOAT_EQ(LitExtent(rgba.data(), 32, 32, 4).u0, 2 / 32.f);
+}
+
+// Images listed in the catalogue carry their lit extent, and a name listed
+// again shares it.
+TEST_F(TextureCatalogueTest, EntriesCarryTheirLitExtent) {
+  TgaHeader h;
+  h.width = h.height = 16;
+  h.depth = 24;
+  std::vector<uint8_t> texels(16 * 16 * 3, 0);
+  texels[(8 * 16 + 8) * 3] = 200;
+  Load("spot.tga\nspot.tga\nEND_TEXT\n", {{"textures\\spot.tga", MakeTga(h, texels)}});
+  ASSERT_EQ(catalogue.Size(), 2u);
+  const TextureExtent& e = catalogue[0]->lit;
+  EXPECT_FLOAT_EQ(e.u0, 4 / 16.f); // texel 8 less the margin of 4
+  EXPECT_FLOAT_EQ(e.u1, 13 / 16.f);
+  EXPECT_EQ(catalogue[1]->lit.u0, e.u0);
+  EXPECT_EQ(catalogue[1]->lit.v1, e.v1);
 }

@@ -1,0 +1,112 @@
+// Sprites drawn additively are cut down to the part of their texture that
+// adds light: the picture stays what the whole sprite made, with fewer
+// pixels drawn.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <functional>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "objects/DrawHelpers.h"
+#include "objects/ObjectTestUtil.h"
+
+namespace {
+
+using drawhelpers::DrawQuad;
+using drawhelpers::DrawSprite;
+
+constexpr int Side = 64;
+
+// Black, with a lit blob over texels x 20 to 35, y 10 to 29.
+std::vector<uint8_t> BlobTexels() {
+  std::vector<uint8_t> texels(Side * Side * 3, 0);
+  for (int y = 10; y < 30; ++y)
+    for (int x = 20; x < 36; ++x) {
+      uint8_t* p = &texels[(static_cast<size_t>(y) * Side + x) * 3];
+      p[0] = static_cast<uint8_t>(60 + 9 * (x - 20));
+      p[1] = static_cast<uint8_t>(40 + 7 * (y - 10));
+      p[2] = 200;
+    }
+  return texels;
+}
+
+class SpriteExtent : public testing::Test {
+protected:
+  void SetUp() override {
+    REQUIRE_GL(frame.gl);
+    const std::vector<uint8_t> texels = BlobTexels();
+    lit = LitExtent(texels.data(), Side, Side, 3);
+    texture = UploadImage(3, GL_RGB, Side, Side, texels.data());
+  }
+
+  // The picture of one sprite through `draw`, seen straight on, additively.
+  template <typename Draw> std::vector<uint8_t> Picture(bool textured, Draw draw) {
+    frame.Begin(Vec3(0, 0, 10), Vec3(0, 0, 0));
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    textured ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glColor4f(1, 1, 1, 0.9f);
+    glRotatef(23.0f, 0, 0, 1);
+    draw();
+    glFinish();
+    return frame.gl.ReadAll();
+  }
+
+  // Of the colours (the alpha the blending leaves in the buffer is not seen).
+  static int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int most = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (i % 4 != 3)
+        most = std::max(most, std::abs(a[i] - b[i]));
+    return most;
+  }
+  static int Lit(const std::vector<uint8_t>& picture) {
+    int n = 0;
+    for (size_t i = 0; i < picture.size(); i += 4)
+      n += picture[i] + picture[i + 1] + picture[i + 2] > 0;
+    return n;
+  }
+
+  TestFrame frame;
+  TextureExtent lit;
+  GLuint texture = 0;
+};
+
+TEST_F(SpriteExtent, CutSpritesDrawTheSamePictureOnFewerPixels) {
+  // The blob with a margin of 4 + 64 / 32 texels.
+  EXPECT_FLOAT_EQ(lit.u0, 14.0f / Side);
+  EXPECT_FLOAT_EQ(lit.u1, 42.0f / Side);
+  EXPECT_FLOAT_EQ(lit.v0, 4.0f / Side);
+  EXPECT_FLOAT_EQ(lit.v1, 36.0f / Side);
+
+  const Vec3 a(1, 0, 0), b(0, 1, 0);
+  struct Case {
+    const char* name;
+    std::function<void(const TextureExtent&)> draw;
+  } cases[] = {
+      {"sprite", [&](const TextureExtent& e) { DrawSprite(3.0f, a, b, e); }},
+      {"sprite with a normal",
+       [&](const TextureExtent& e) { DrawSprite(3.0f, a, b, Vec3(0, 0, 1), e); }},
+      {"quad", [&](const TextureExtent& e) { DrawQuad(2.0f, 3.0f, e); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto whole = Picture(true, [&] { c.draw(TextureExtent{}); });
+    const auto cut = Picture(true, [&] { c.draw(lit); });
+    EXPECT_GT(Lit(whole), 300);
+    EXPECT_EQ(Lit(cut), Lit(whole));
+    EXPECT_LE(MaxDifference(whole, cut), 2); // interpolation rounding only
+
+    // Untextured, each covers its part of the rectangle: 28 x 32 of 64 x 64.
+    const double covered = static_cast<double>(Lit(Picture(false, [&] { c.draw(lit); })));
+    const double all = static_cast<double>(Lit(Picture(false, [&] { c.draw(TextureExtent{}); })));
+    EXPECT_NEAR(covered / all, 28.0 * 32.0 / (64.0 * 64.0), 0.02);
+  }
+}
+
+} // namespace
