@@ -112,6 +112,9 @@ uint32_t UploadTga(const char* path);
 
 // The upload both formats share: a new texture name, unpack alignment 1,
 // gluBuild2DMipmaps with the given internal components and pixel format
-// (GL_UNSIGNED_BYTE), minification GL_LINEAR_MIPMAP_LINEAR and magnification
-// GL_LINEAR. Leaves the new texture bound. Returns the texture name.
+// (GL_UNSIGNED_BYTE), minification GL_LINEAR_MIPMAP_NEAREST (bilinear in the
+// nearest level: a software renderer samples half as many texels as with the
+// blend of two levels, for a picture the eye cannot tell apart) and
+// magnification GL_LINEAR. Leaves the new texture bound. Returns the texture
+// name.
 uint32_t UploadImage(int components, uint32_t format, int width, int height, const uint8_t* pixels);

@@ -317,7 +317,7 @@ TEST_F(TextureCatalogueTest, JpegUploadIsRgbWithMipmaps) {
   GLint minFilter = 0, magFilter = 0, alignment = 0, bound = 0;
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
-  EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR);
+  EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_NEAREST);
   EXPECT_EQ(magFilter, GL_LINEAR);
   glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
   EXPECT_EQ(alignment, 1);
