@@ -245,10 +245,12 @@ TEST(PictureShape, FourByThreeKeepsItsFrustaAndItsPicture) {
     EXPECT_EQ(background, FrustumMatrix(FourThirdsBackgroundRight, BackgroundFov, 1.0, 1000.0));
   }
   // A frame with every kind of frustum and overlay, and the loading screen:
-  // the pictures of 800 x 600 as they were made before.
+  // the pictures of 800 x 600 as they were made before. (The scene's hash
+  // was 0x18a351014d26d2d1 while textures blended two mipmap levels; the
+  // clock's minified glyphs now sample the nearest one.)
   Drawable d(800, 600);
   REQUIRE_GL(d);
-  EXPECT_EQ(SceneOfEveryFrustum(d), 0x18a351014d26d2d1ull);
+  EXPECT_EQ(SceneOfEveryFrustum(d), 0x3b37ca3abd115897ull);
   EXPECT_EQ(LoadingScreenPicture(d), 0x1b54e1416a7ce90eull);
 }
 
