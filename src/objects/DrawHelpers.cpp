@@ -3,6 +3,7 @@
 #include "scene/ViewShape.h"
 
 #include <GL/gl.h>
+#include <cmath>
 
 namespace drawhelpers {
 
@@ -82,6 +83,37 @@ void DrawQuad(float hw, float hh, const TextureExtent& lit) {
   glTexCoord2f(lit.u1, lit.v0);
   glVertex2f(x1, y0);
   glEnd();
+}
+
+bool UnitSphereOutsideView() {
+  GLfloat mv[16], p[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+  glGetFloatv(GL_PROJECTION_MATRIX, p);
+  // The clip-space matrix, column-major like OpenGL's: c = p x mv.
+  float c[16];
+  for (int col = 0; col < 4; ++col)
+    for (int row = 0; row < 4; ++row) {
+      float sum = 0.0f;
+      for (int k = 0; k < 4; ++k)
+        sum += p[k * 4 + row] * mv[col * 4 + k];
+      c[col * 4 + row] = sum;
+    }
+  // Each plane of the view volume is the fourth row plus or minus one of the
+  // others; the sphere is outside when its centre lies further than its
+  // radius on the outer side of any of them.
+  for (int axis = 0; axis < 3; ++axis)
+    for (float sign : {1.0f, -1.0f}) {
+      float plane[4];
+      for (int col = 0; col < 4; ++col)
+        plane[col] = c[col * 4 + 3] + sign * c[col * 4 + axis];
+      const float length =
+          std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+      if (!std::isfinite(length) || length == 0.0f)
+        continue;
+      if (plane[3] / length < -1.0f)
+        return true;
+    }
+  return false;
 }
 
 void ResetTextureMatrix() {

@@ -46,6 +46,13 @@ void DrawSprite(float h, const Vec3& a, const Vec3& b, const Vec3& normal,
 // cut down to `lit` in the same way (GL_QUADS).
 void DrawQuad(float hw, float hh, const TextureExtent& lit = TextureExtent{});
 
+// Whether the unit sphere about the origin of the current modelview space
+// lies wholly outside the view volume of the current projection (beyond one
+// of its six planes), so that drawing it would put nothing on the screen.
+// The modelview matrix may scale, as long as it scales alike along every
+// axis.
+bool UnitSphereOutsideView();
+
 // Loads the identity into the texture matrix; the modelview matrix is current
 // afterwards.
 void ResetTextureMatrix();

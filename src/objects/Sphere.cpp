@@ -354,7 +354,8 @@ void SphereObject::Render(const Camera& camera) {
     glEnable(GL_DEPTH_TEST);
     ResetTextureMatrix();
     glEnable(GL_LIGHTING);
-  } else {
+  } else if (env || !UnitSphereOutsideView()) {
+    // A body wholly outside the view is not sent to be drawn.
     glCallList(geometry);
   }
 

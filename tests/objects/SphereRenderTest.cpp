@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "motion/Camera.h"
+#include "objects/DrawHelpers.h"
 #include "objects/Sphere.h"
 #include "scene/GeometryStore.h"
 #include "scene/Scene.h"
@@ -251,3 +252,41 @@ TEST_F(SphereRender, SatelliteAddsItsParentsPlace) {
 }
 
 } // namespace
+
+// A body is sent to be drawn unless it lies wholly outside the view volume:
+// one that only reaches into it still is.
+TEST_F(SphereRender, OnlyBodiesWhollyOutsideTheViewAreLeftOut) {
+  REQUIRE_GL(ctx);
+  // seen: whether the body puts pixels on the screen (from inside, a body
+  // shows only its back faces, which it culls).
+  struct Case {
+    Vec3 place;
+    float radius;
+    bool outside, seen;
+  } cases[] = {
+      {{0, 0, 0}, 2, false, true},    {{28, 0, 0}, 2, false, true},
+      {{-28, 0, 0}, 2, false, true},  {{0, 21, 0}, 2, false, true},
+      {{33, 0, 0}, 2, true, false},   {{-33, 0, 0}, 2, true, false},
+      {{0, -25, 0}, 2, true, false},  {{0, 0, 30}, 2, true, false},
+      {{0, 0, 21}, 2, false, false},  {{0, 0, -6000}, 10, true, false},
+      {{0, 0, 0}, 100, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.place.x << " " << c.place.y << " " << c.place.z);
+    glPushMatrix();
+    glTranslatef(c.place.x, c.place.y, c.place.z);
+    glRotatef(30, 1, 1, 0);
+    glScalef(c.radius, c.radius, c.radius);
+    EXPECT_EQ(drawhelpers::UnitSphereOutsideView(), c.outside);
+    glPopMatrix();
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    std::unique_ptr<SphereObject> s(Plain(c.place, c.radius));
+    s->Render(camera);
+    const std::vector<uint8_t> picture = ctx.ReadAll();
+    bool lit = false;
+    for (size_t i = 0; i < picture.size() && !lit; i += 4)
+      lit = picture[i] > 0;
+    EXPECT_EQ(lit, c.seen);
+  }
+}
