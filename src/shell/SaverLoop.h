@@ -38,9 +38,8 @@ void AdvanceAndDrawFrame(double elapsed);
 
 // The frame loop on its own (the windows, the context and the timers must be
 // set up): drains messages, else measures, updates, draws and presents one
-// frame, then sleeps the rest of the display's refresh interval (FramePacer.h;
-// not after the last frame); returns when a quit message, a key or button, the
-// mouse rule or SaverRun.frameLoopLimit stops it.
+// frame; returns when a quit message, a key or button, the mouse rule or
+// SaverRun.frameLoopLimit stops it.
 void RunFrameLoop();
 // Puts the cursor on the centre of the rendering window's client area.
 void CentreCursor();
