@@ -8,6 +8,7 @@ namespace {
 struct ClockRecord {
   bool fakeCounter = false;
   uint64_t fakeCounterValue = 0;
+  uint64_t fakeSlept = 0; // microseconds SleepMicroseconds was asked for
   bool timeOverride = false;
   int overrideHour = 0, overrideMinute = 0, overrideSecond = 0;
 };
@@ -29,9 +30,26 @@ uint64_t PerformanceFrequency() {
 void UseFakePerformanceCounter(bool on, uint64_t start) {
   ClockState.fakeCounter = on;
   ClockState.fakeCounterValue = start;
+  ClockState.fakeSlept = 0;
 }
 
 void AdvanceFakePerformanceCounter(uint64_t ticks) { ClockState.fakeCounterValue += ticks; }
+
+void SleepMicroseconds(uint64_t microseconds) {
+  if (ClockState.fakeCounter) {
+    ClockState.fakeSlept += microseconds;
+    return;
+  }
+  if (microseconds == 0)
+    return;
+  struct timespec wait {};
+  wait.tv_sec = static_cast<time_t>(microseconds / 1000000);
+  wait.tv_nsec = static_cast<long>(microseconds % 1000000) * 1000;
+  // Not resumed after a signal: the caller looks at its queue first.
+  nanosleep(&wait, nullptr);
+}
+
+uint64_t FakeSleptMicroseconds() { return ClockState.fakeSlept; }
 
 void GetLocalTimeOfDay(int* hour, int* minute, int* second) {
   int h, m, s;

@@ -309,6 +309,21 @@ bool DisplayModeSwitched(DisplayMode* mode) {
   return DisplayState.switched;
 }
 
+uint32_t DisplayRefreshRate() {
+  if (DisplayState.fakeActive) {
+    if (DisplayState.switched)
+      return DisplayState.switchedMode.refreshRate;
+    DisplayMode current;
+    return EnumDisplayMode(nullptr, CurrentDisplayMode, &current) ? current.refreshRate : 0;
+  }
+  if (!PlatformInit() || SDL_GetNumVideoDisplays() < 1)
+    return 0;
+  SDL_DisplayMode m{};
+  if (SDL_GetCurrentDisplayMode(0, &m) != 0 || m.refresh_rate <= 0)
+    return 0;
+  return static_cast<uint32_t>(m.refresh_rate);
+}
+
 bool GetDeviceGammaRamp(uintptr_t window, uint16_t ramp[768]) {
   if (DisplayState.fakeGamma) {
     memcpy(ramp, DisplayState.fakeRamp, sizeof DisplayState.fakeRamp);

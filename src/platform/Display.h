@@ -77,6 +77,11 @@ int ChangeDisplayMode(const DisplayMode* mode, uint32_t flags);
 // mode it chose (with its refresh rate).
 bool DisplayModeSwitched(DisplayMode* mode = nullptr);
 
+// How many frames a second the primary display shows now (in the mode a
+// switch put it in, if any); 0 when it does not say. With fake displays: the
+// switched mode's rate, else the primary fake's current one.
+uint32_t DisplayRefreshRate();
+
 // The device gamma ramp: 3 x 256 entries, red first, then green, then blue.
 // The window gives the display (0: the primary one). False when the device has
 // no gamma ramp or refuses it.

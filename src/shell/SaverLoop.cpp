@@ -13,6 +13,7 @@
 #include "scene/Scene.h"
 #include "settings/Settings.h"
 #include "shell/DisplaySetup.h"
+#include "shell/FramePacer.h"
 #include "shell/SaverApp.h"
 #include "ui/LoadingScreen.h"
 #include "ui/Overlay.h"
@@ -161,6 +162,8 @@ void RunFrameLoop() {
   SaverInput& input = run.input;
   bool running = true;
   uint64_t framesThisRun = 0;
+  FramePacer pacer;
+  pacer.Start(DisplayRefreshRate());
   while (running) {
     PlatformMessage message;
     if (PlatformPeekMessage(&message, true)) {
@@ -196,6 +199,9 @@ void RunFrameLoop() {
     ++run.framesPresented;
     if (run.frameLoopLimit && ++framesThisRun >= run.frameLoopLimit)
       running = false;
+    // The rest of the refresh interval, unless this was the last frame.
+    if (running)
+      pacer.Pace();
   }
 }
 

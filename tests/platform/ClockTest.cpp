@@ -24,6 +24,13 @@ TEST(ClockTest, FakeCounterMovesOnlyWhenAdvanced) {
   EXPECT_EQ(PerformanceCounter(), 500u);
   AdvanceFakePerformanceCounter(1500000);
   EXPECT_EQ(PerformanceCounter(), 1500500u);
+  // Sleeping is counted, not waited for, and leaves the counter alone.
+  SleepMicroseconds(16666);
+  SleepMicroseconds(4);
+  EXPECT_EQ(FakeSleptMicroseconds(), 16670u);
+  EXPECT_EQ(PerformanceCounter(), 1500500u);
+  UseFakePerformanceCounter(true);
+  EXPECT_EQ(FakeSleptMicroseconds(), 0u);
   UseFakePerformanceCounter(false);
   uint64_t a = PerformanceCounter();
   EXPECT_GE(PerformanceCounter(), a);

@@ -133,6 +133,23 @@ TEST_F(DisplayTest, HeadlessDisplayHasACurrentMode) {
   EXPECT_NE(MonitorFromRectangle(0, 0, static_cast<int>(m.width), static_cast<int>(m.height)), 0u);
 }
 
+TEST_F(DisplayTest, RefreshRateOfTheModeInForce) {
+  SetFakeDisplayModes({{640, 480, 32, 75, 0, 0}, {800, 600, 32, 60, 0, 0}},
+                      {800, 600, 32, 60, 0, 0});
+  EXPECT_EQ(DisplayRefreshRate(), 60u);
+  DisplayMode want{640, 480, 32, 0, 0, 0};
+  ASSERT_EQ(ChangeDisplayMode(&want, ChangeDisplayFullScreen), 0);
+  EXPECT_EQ(DisplayRefreshRate(), 75u);
+  ChangeDisplayMode(nullptr, 0);
+  EXPECT_EQ(DisplayRefreshRate(), 60u);
+  SetFakeDisplayModes({}, {800, 600, 32, 0, 0, 0}); // a display that does not say
+  EXPECT_EQ(DisplayRefreshRate(), 0u);
+  ClearFakeDisplays();
+  // The headless display answers too (0 when it does not say); the pacer
+  // reads 0 as 60.
+  EXPECT_LT(DisplayRefreshRate(), 1000u);
+}
+
 TEST_F(DisplayTest, FakeGammaRampKeepsWhatIsWritten) {
   uint16_t start[768];
   for (int i = 0; i < 768; ++i)

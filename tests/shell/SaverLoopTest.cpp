@@ -202,6 +202,26 @@ TEST_F(SaverLoopTest, FrameRateBookkeeping) {
   EXPECT_EQ(SaverRun.input.mouseTravel, 0.0f);
 }
 
+// The loop sleeps the rest of the display's refresh interval after each
+// frame but the last, and not at all in passes that only take messages.
+TEST_F(SaverLoopTest, FramesArePacedToTheDisplaysRefreshRate) {
+  struct Case {
+    uint32_t refreshHz;
+    uint64_t interval;
+  } cases[] = {{50, 20000}, {0, 16666}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refreshHz);
+    SetFakeDisplayModes({{W, H, 32, c.refreshHz, 0, 0}}, {W, H, 32, c.refreshHz, 0, 0});
+    UseFakePerformanceCounter(true); // the counter stands still: each frame takes no time
+    EXPECT_EQ(RunFrames(3), 3u);
+    EXPECT_EQ(FakeSleptMicroseconds(), 2 * c.interval);
+  }
+  UseFakePerformanceCounter(true);
+  PlatformPostQuitMessage(0);
+  EXPECT_EQ(RunFrames(3), 0u);
+  EXPECT_EQ(FakeSleptMicroseconds(), 0u);
+}
+
 TEST_F(SaverLoopTest, WithoutAWorldFramesAreBlackAndNotCounted) {
   glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
