@@ -18,6 +18,7 @@
 #include "objects/Sphere.h"
 #include "platform/Clock.h"
 #include "scene/GeometryStore.h"
+#include "scene/Scene.h"
 #include "scene/ViewShape.h"
 #include "shell/DisplaySetup.h"
 #include "ui/LoadingScreen.h"
@@ -48,7 +49,7 @@ uint32_t Texture64(const char* path, const std::vector<uint8_t>& texels) {
   auto* entry = new TextureEntry; // entries live until the program ends
   snprintf(entry->path, sizeof entry->path, "%s", path);
   entry->textureName = name;
-  Textures.PushBack(entry);
+  LoadedScene.textures.PushBack(entry);
   return name;
 }
 
@@ -78,7 +79,7 @@ class Drawable {
 public:
   Drawable(int width, int height) : gl(width, height) {
     savedSettings = Settings;
-    savedGeometry = GeometryStore;
+    savedGeometry = LoadedScene.geometry;
     if (!gl.ok())
       return;
     Settings = SettingsRecord{};
@@ -88,19 +89,19 @@ public:
     InitGLState();
     GLUquadric* quadric = gluNewQuadric();
     gluQuadricTexture(quadric, GL_TRUE);
-    GeometryStore.sphereList = glGenLists(1);
-    glNewList(GeometryStore.sphereList, GL_COMPILE);
+    LoadedScene.geometry.sphereList = glGenLists(1);
+    glNewList(LoadedScene.geometry.sphereList, GL_COMPILE);
     gluSphere(quadric, 1.0, 48, 24);
     glEndList();
     gluDeleteQuadric(quadric);
-    GeometryStore.envList = GeometryStore.sphereList;
+    LoadedScene.geometry.envList = LoadedScene.geometry.sphereList;
     white = MakeTexture("textures\\white.jpg", 255, 255, 255);
     pattern = Texture64("textures\\pattern.jpg", PatternTexels());
     Texture64("textures\\cap.jpg", CapTexels());
   }
   ~Drawable() {
-    Textures.Clear();
-    GeometryStore = savedGeometry;
+    LoadedScene.textures.Clear();
+    LoadedScene.geometry = savedGeometry;
     Settings = savedSettings;
   }
   bool ok() const { return gl.ok(); }
