@@ -26,18 +26,19 @@ write_settings "$build/data" ShowClock=1 EnableMusic=1
 # top-level window), host_id (the window to draw into) and its region on the
 # screen, host_region (WxH+X+Y).
 open_host() { # TITLE GEOMETRY
-  xlogo -title "$1" -geometry "$2" -bg white -fg red >/dev/null 2>&1 &
+  xlogo -title "$1" -geometry "$2" -bg white -fg red >"$tmp/$1.log" 2>&1 &
   host_pid=$!
   helper_pids+=("$host_pid")
   host_id=""
   local i info
   for ((i = 0; i < 300; i++)); do # up to 30 s on a loaded machine
     host_id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n1 || true)
-    [ -n "$host_id" ] && xwininfo -id "$host_id" | grep -q IsViewable && break
+    # (grep reads it all: with pipefail, xwininfo cut short would fail.)
+    [ -n "$host_id" ] && grep -q IsViewable <<<"$(xwininfo -id "$host_id")" && break
     host_id=""
     sleep 0.1
   done
-  [ -n "$host_id" ] || fail "no host window $1"
+  [ -n "$host_id" ] || fail "no host window $1: $(cat "$tmp/$1.log")"
   # The drawing itself is xlogo's child window, which covers its top level
   # (and would hide what is drawn there); a window manager resizes the top
   # level, and Xt the child with it.
@@ -97,13 +98,23 @@ convert "$tmp/after.png" -crop $outside +repage "$tmp/o2.png"
 [ "$(top_levels)" = "$before" ] && ok "no other top-level window" ||
   bad "new top-level windows: $(comm -13 <(echo "$before") <(top_levels) | tr '\n' ' ')"
 
-# 2. Resized, the picture fills the new size: the part added at the top
-# right (the picture's origin is the bottom left) shows the scene too.
+# 2. Resized, the picture fills the new size: the clock, drawn at the
+# picture's bottom right, shows at the new bottom right (a picture left at
+# the old size would sit at the bottom left, with black beside it).
 xdotool windowsize "$first_top" 480 360
-sleep 2
 x=${first_region#*+} y=${x#*+} x=${x%+*}
-scene_in "160x120+$((x + 320))+$y" && ok "the picture follows the new size" ||
-  bad "the added part of the resized host window shows no scene"
+corner="150x50+$((x + 330))+$((y + 310))"
+followed=""
+for ((i = 0; i < 20; i++)); do
+  sleep 0.5
+  shot "$tmp/resized.xwd"
+  if [ "$(bright_in "$tmp/resized.xwd" "$corner")" -gt 30 ]; then
+    followed=1
+    break
+  fi
+done
+[ -n "$followed" ] && ok "the picture follows the new size" ||
+  bad "no clock at the bottom right of the resized host window"
 
 # 3. A second hosted process, by -window-id: the scene in its window, and of
 # the two only one plays (the disk audio driver writes what is played).
