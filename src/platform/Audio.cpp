@@ -2,9 +2,14 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -23,6 +28,12 @@ struct AudioRecord {
   AudioSample nextSample = 1;
 };
 AudioRecord AudioState;
+
+// The music lock's open file while this process holds it (-1: not held).
+struct MusicLockRecord {
+  int fd = -1;
+};
+MusicLockRecord MusicLock;
 
 void ApplyVolume() {
   if (!AudioState.open)
@@ -109,3 +120,42 @@ bool AudioFree() {
 }
 
 bool AudioPlaying() { return AudioState.open && Mix_PlayingMusic() != 0; }
+
+std::string MusicLockPath() {
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime == '/')
+    return std::string(runtime) + "/nimbrel-music.lock";
+  // The temporary folder is shared by every user: the name holds ours.
+  const char* tmp = getenv("TMPDIR");
+  std::string dir = tmp && *tmp == '/' ? tmp : "/tmp";
+  return dir + "/nimbrel-music-" + std::to_string(getuid()) + ".lock";
+}
+
+bool AudioTakeMusicLock() {
+  if (MusicLock.fd >= 0)
+    return true;
+  std::string path = MusicLockPath();
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    // Without a lock file no process can agree with another: this one plays.
+    fprintf(stderr, "nimbrel: music lock %s: %s; playing anyway\n", path.c_str(), strerror(errno));
+    return true;
+  }
+  int r;
+  do
+    r = flock(fd, LOCK_EX | LOCK_NB);
+  while (r != 0 && errno == EINTR);
+  if (r != 0) {
+    close(fd);
+    return false;
+  }
+  MusicLock.fd = fd;
+  return true;
+}
+
+void AudioReleaseMusicLock() {
+  if (MusicLock.fd < 0)
+    return;
+  close(MusicLock.fd); // the lock goes with the file's last descriptor
+  MusicLock.fd = -1;
+}

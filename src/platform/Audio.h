@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 using AudioSample = uintptr_t; // 0: none
 
@@ -29,3 +30,15 @@ bool AudioFree();
 
 // Whether a sample is playing now (tests).
 bool AudioPlaying();
+
+// The music lock. A screensaver daemon starts one process per monitor and
+// only one of them may play: the one that holds an advisory lock (flock) on
+// MusicLockPath(). AudioTakeMusicLock takes it without waiting and keeps it
+// until AudioReleaseMusicLock or the end of the process; false while another
+// process (or another open of the file) holds it. A lock file that cannot be
+// opened is said on stderr and counts as taken: the music plays.
+bool AudioTakeMusicLock();
+void AudioReleaseMusicLock();
+// $XDG_RUNTIME_DIR/nimbrel-music.lock, else nimbrel-music-UID.lock in
+// $TMPDIR or /tmp.
+std::string MusicLockPath();

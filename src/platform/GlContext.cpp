@@ -1,5 +1,6 @@
 // Pixel formats, OpenGL contexts, the buffer swap and the swap-control entry
-// points, on SDL2's OpenGL support.
+// points, on SDL2's OpenGL support; the contexts of host windows (another
+// program's window we draw into) are the X11 unit's, on GLX.
 #include "platform/GlContext.h"
 #include "platform/PlatformInternal.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 struct GlContextRecord {
   SDL_GLContext context = nullptr;
+  void* glx = nullptr;     // instead: a host window's context (X11 unit)
   WindowHandle window = 0; // the window it was made for
 };
 
@@ -28,7 +30,29 @@ GlStateRecord GlState;
 // An OpenGL-capable window of ours that the display still has.
 WindowRecord* GlWindow(WindowHandle window) {
   WindowRecord* w = FindWindowRecord(window);
-  return w && w->sdl && (w->classStyle & CS_OWNDC) ? w : nullptr;
+  return w && (w->sdl || w->kind == WindowKind::Host) && (w->classStyle & CS_OWNDC) ? w : nullptr;
+}
+
+bool HostCurrent() {
+  const WindowRecord* w = FindWindowRecord(GlState.currentWindow);
+  return w && w->kind == WindowKind::Host;
+}
+
+// Makes no context current, whichever kind is.
+void ReleaseCurrent() {
+  WindowRecord* w = FindWindowRecord(GlState.currentWindow);
+  if (w && w->kind == WindowKind::Host)
+    X11MakeGlCurrent(nullptr, nullptr);
+  else
+    SDL_GL_MakeCurrent(w ? w->sdl : nullptr, nullptr);
+  GlState.currentWindow = 0;
+}
+
+void DeleteContext(const GlContextRecord& c) {
+  if (c.glx)
+    X11DeleteGlContext(c.glx);
+  else if (c.context)
+    SDL_GL_DeleteContext(c.context);
 }
 
 bool DriverHasSwapControl() {
@@ -87,19 +111,18 @@ void DeleteWindowGlContexts(WindowRecord& window) {
       continue;
     }
     if (GlState.currentWindow == window.handle ||
-        SDL_GL_GetCurrentContext() == it->second.context) {
-      SDL_GL_MakeCurrent(window.sdl, nullptr);
-      GlState.currentWindow = 0;
-    }
-    SDL_GL_DeleteContext(it->second.context);
+        (it->second.context && SDL_GL_GetCurrentContext() == it->second.context))
+      ReleaseCurrent();
+    DeleteContext(it->second);
     it = GlState.contexts.erase(it);
   }
 }
 
 void DeleteAllGlContexts() {
+  if (HostCurrent())
+    ReleaseCurrent();
   for (auto& [h, c] : GlState.contexts)
-    if (c.context)
-      SDL_GL_DeleteContext(c.context);
+    DeleteContext(c);
   GlState.contexts.clear();
   GlState.currentWindow = 0;
 }
@@ -139,6 +162,15 @@ GlContextHandle PlatformCreateGlContext(WindowHandle window) {
   WindowRecord* w = GlWindow(window);
   if (!w)
     return 0;
+  if (w->kind == WindowKind::Host) {
+    void* glx = X11CreateGlContext(*w); // current on success
+    if (!glx)
+      return 0;
+    GlContextHandle h = GlState.nextContext++;
+    GlState.contexts[h] = GlContextRecord{nullptr, glx, window};
+    GlState.currentWindow = window;
+    return h;
+  }
   SetGlAttributes(w->pixelFormat);
   SDL_GLContext c = SDL_GL_CreateContext(w->sdl);
   if (!c) {
@@ -147,7 +179,7 @@ GlContextHandle PlatformCreateGlContext(WindowHandle window) {
   }
   // SDL leaves the new context current (WGL would not); callers make it current anyway.
   GlContextHandle h = GlState.nextContext++;
-  GlState.contexts[h] = GlContextRecord{c, window};
+  GlState.contexts[h] = GlContextRecord{c, nullptr, window};
   GlState.currentWindow = window;
   return h;
 }
@@ -156,17 +188,22 @@ bool PlatformMakeCurrent(WindowHandle window, GlContextHandle context) {
   if (!WindowSystem.videoReady)
     return false;
   if (!window || !context) {
-    WindowRecord* w = FindWindowRecord(GlState.currentWindow);
-    SDL_GL_MakeCurrent(w ? w->sdl : nullptr, nullptr);
-    GlState.currentWindow = 0;
+    ReleaseCurrent();
     return true;
   }
   WindowRecord* w = GlWindow(window);
   auto c = GlState.contexts.find(context);
   if (!w || c == GlState.contexts.end())
     return false;
-  if (SDL_GL_MakeCurrent(w->sdl, c->second.context) != 0)
+  // A host window's context draws only into host windows, and the reverse.
+  if ((w->kind == WindowKind::Host) != (c->second.glx != nullptr))
     return false;
+  if (c->second.glx) {
+    if (!X11MakeGlCurrent(w, c->second.glx))
+      return false;
+  } else if (SDL_GL_MakeCurrent(w->sdl, c->second.context) != 0) {
+    return false;
+  }
   GlState.currentWindow = window;
   return true;
 }
@@ -175,12 +212,11 @@ bool PlatformDeleteGlContext(GlContextHandle context) {
   auto c = GlState.contexts.find(context);
   if (c == GlState.contexts.end())
     return false;
-  if (SDL_GL_GetCurrentContext() == c->second.context) {
-    WindowRecord* w = FindWindowRecord(GlState.currentWindow);
-    SDL_GL_MakeCurrent(w ? w->sdl : nullptr, nullptr);
-    GlState.currentWindow = 0;
-  }
-  SDL_GL_DeleteContext(c->second.context);
+  bool current = c->second.glx ? GlState.currentWindow == c->second.window && HostCurrent()
+                               : SDL_GL_GetCurrentContext() == c->second.context;
+  if (current)
+    ReleaseCurrent();
+  DeleteContext(c->second);
   GlState.contexts.erase(c);
   return true;
 }
@@ -191,7 +227,12 @@ bool PlatformSwapBuffers(WindowHandle window) {
   WindowRecord* w = GlWindow(window);
   if (!w)
     return false;
-  SDL_GL_SwapWindow(w->sdl);
+  if (w->kind != WindowKind::Host)
+    SDL_GL_SwapWindow(w->sdl);
+  else if (w->lost)
+    return false;
+  else
+    X11SwapBuffers(*w);
   return true;
 }
 
@@ -204,6 +245,8 @@ void* PlatformGetProcAddress(const char* name) {
     return DriverHasSwapControl() ? reinterpret_cast<void*>(&GetSwapIntervalExt) : nullptr;
   if (!WindowSystem.videoReady)
     return nullptr;
+  if (HostCurrent())
+    return X11GetProcAddress(name);
   return SDL_GL_GetProcAddress(name);
 }
 

@@ -29,6 +29,7 @@ enum class WindowKind {
   Sdl,      // an SDL window (with an X window under it on X11)
   X11Child, // an X window the X11 unit made inside another program's window
   Foreign,  // another program's window, attached by its number
+  Host,     // another program's window that we draw into with OpenGL (GLX)
 };
 
 struct WindowRecord {
@@ -49,6 +50,7 @@ struct WindowRecord {
   bool hasPixelFormat = false;
   unsigned long x11Window = 0; // its X window, when there is one
   bool lost = false;           // destroyed from outside
+  bool singleBuffered = false; // a host window whose visual has one buffer
   // The icon last set (PlatformSetWindowIcon): 24-bit RGB, rows top first.
   std::vector<uint8_t> iconRgb;
   int iconWidth = 0, iconHeight = 0;
@@ -140,7 +142,24 @@ bool X11GetClientSize(const WindowRecord& window, int* width, int* height);
 bool X11ClientToScreen(const WindowRecord& window, int* x, int* y);
 bool X11DrawPicture(const WindowRecord& window, int x, int y, const uint8_t* rgb, int width,
                     int height);
-// Turns the waiting X events of the windows the X11 unit made into messages.
+// Fills the record for a host window (WindowKind::Host) and watches its size
+// and its end (StructureNotify on our own connection); false when the number
+// names no window.
+bool X11AttachHost(WindowRecord& window, unsigned long nativeWindow);
+// The root window of the default screen (0 without an X display).
+unsigned long X11RootWindow();
+// An OpenGL context for a host window, in the window's own visual (made
+// current); nullptr, said on stderr, when the visual cannot hold OpenGL.
+void* X11CreateGlContext(WindowRecord& window);
+// Makes the context current on the window (both nullptr: none current).
+bool X11MakeGlCurrent(const WindowRecord* window, void* context);
+void X11DeleteGlContext(void* context);
+void X11SwapBuffers(const WindowRecord& window);
+// The GL loader's entry point of that name.
+void* X11GetProcAddress(const char* name);
+// Turns the waiting X events of the windows the X11 unit made, and of the
+// host windows, into messages: a host window's new size as WM_SIZE, its end
+// as WM_DESTROY.
 void X11TranslateEvents();
 // Waits up to the time for those events; false (at once) when it has no
 // window to wait for.

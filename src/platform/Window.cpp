@@ -308,6 +308,38 @@ WindowHandle PlatformAttachForeignWindow(unsigned long nativeWindow) {
   return h;
 }
 
+WindowHandle PlatformCreateHostWindow(const char* className, unsigned long nativeWindow) {
+  if (!className || !nativeWindow)
+    return 0;
+  auto cls = WindowSystem.classes.find(className);
+  if (cls == WindowSystem.classes.end() || !PlatformInit())
+    return 0;
+  auto rec = std::make_unique<WindowRecord>();
+  rec->kind = WindowKind::Host;
+  if (!X11AttachHost(*rec, nativeWindow))
+    return 0;
+  rec->handle = WindowSystem.nextHandle++;
+  rec->className = className;
+  rec->procedure = cls->second.procedure;
+  rec->classStyle = cls->second.style;
+  rec->pixelFormat = DefaultPixelFormat();
+  rec->visible = true;
+  WindowHandle h = rec->handle;
+  WindowSystem.windows[h] = std::move(rec);
+
+  int width = 1, height = 1;
+  PlatformGetClientSize(h, &width, &height);
+  CreateParams cp{className, "", 0, 0, 0, 0, width, height, 0, nullptr};
+  WindowProcedure proc = WindowSystem.windows[h]->procedure;
+  if (proc && proc(h, WM_CREATE, 0, reinterpret_cast<LParam>(&cp)) == -1) {
+    PlatformDestroyWindow(h);
+    return 0;
+  }
+  return h;
+}
+
+unsigned long PlatformRootWindow() { return PlatformInit() ? X11RootWindow() : 0; }
+
 bool PlatformDestroyWindow(WindowHandle window) {
   WindowRecord* w = FindWindowRecord(window);
   if (!w)

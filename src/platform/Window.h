@@ -144,3 +144,16 @@ bool PlatformDrawPicture(WindowHandle window, int x, int y, const uint8_t* rgb, 
 // and PlatformClientToScreen. It has no procedure. 0 when the number names no
 // window or no X display can be opened.
 WindowHandle PlatformAttachForeignWindow(unsigned long nativeWindow);
+
+// A window of another program that we draw into, named by its X11 window
+// number: a screensaver daemon's window or the root window. It gets the
+// class's procedure (WM_CREATE first, lParam: CreateParams* with the window's
+// size) and, when the class has CS_OWNDC, can hold an OpenGL context made in
+// the window's own visual. It is never moved, mapped, raised or given the
+// keyboard, and sends no input: the host keeps it. It gets WM_SIZE when the
+// host resizes it and WM_DESTROY when it is destroyed (one line on stderr);
+// PlatformDestroyWindow and the platform's stop only forget it. 0 when the
+// number names no window or no X display can be opened.
+WindowHandle PlatformCreateHostWindow(const char* className, unsigned long nativeWindow);
+// The X11 root window's number (0 without an X display).
+unsigned long PlatformRootWindow();

@@ -1,8 +1,9 @@
 // Everything of the platform that speaks Xlib, where SDL cannot do the work:
 // the process's one X error policy, the owner of a dialog window, the windows
 // of other programs (the /p and /c:N hosts) and the X windows we make inside
-// them, painting a picture into those, and a message box that a quit signal
-// closes.
+// them, painting a picture into those, the host windows we draw into with
+// OpenGL through GLX (a screensaver daemon's window, or the root window), and
+// a message box that a quit signal closes.
 //
 // The X error policy, installed once for the whole process (Xlib keeps one
 // handler for every connection, SDL's included): Xlib's own handler would end
@@ -13,6 +14,8 @@
 // are counted for it; all others are reported on stderr and passed over.
 #include "platform/PlatformInternal.h"
 
+#include <GL/gl.h>
+#include <GL/glx.h>
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -43,6 +46,15 @@ struct X11Record {
 };
 X11Record X11;
 
+// A host window we no longer have: its end is said once, then WM_DESTROY.
+void LoseHost(WindowRecord& w) {
+  if (w.lost)
+    return;
+  w.lost = true;
+  fprintf(stderr, "nimbrel: the host window is gone\n");
+  QueueMessage(w.handle, WM_DESTROY, 0, 0);
+}
+
 int OnXError(Display* display, XErrorEvent* error) {
   ++X11.errors;
   // A mismatch of arguments never means the window is gone.
@@ -50,7 +62,9 @@ int OnXError(Display* display, XErrorEvent* error) {
     for (auto& [h, w] : WindowSystem.windows) {
       if (!w->x11Window || w->x11Window != error->resourceid)
         continue;
-      if (!w->lost) {
+      if (w->kind == WindowKind::Host) {
+        LoseHost(*w);
+      } else if (!w->lost) {
         w->lost = true;
         if (w->kind != WindowKind::Foreign) {
           fprintf(stderr, "nimbrel: window destroyed from outside\n");
@@ -128,14 +142,16 @@ bool SdlX11Window(SDL_Window* window, Display** display, Window* x11Window) {
 
 bool HasChildWindows() {
   for (auto& [h, w] : WindowSystem.windows)
-    if (w->kind == WindowKind::X11Child && !w->lost)
+    if ((w->kind == WindowKind::X11Child || w->kind == WindowKind::Host) && !w->lost)
       return true;
   return false;
 }
 
-WindowRecord* FindChildRecord(Window x11Window) {
+// The record of one of our X windows or of a host window we watch.
+WindowRecord* FindWatchedRecord(Window x11Window) {
   for (auto& [h, w] : WindowSystem.windows)
-    if (w->kind == WindowKind::X11Child && w->x11Window == x11Window)
+    if ((w->kind == WindowKind::X11Child || w->kind == WindowKind::Host) &&
+        w->x11Window == x11Window)
       return w.get();
   return nullptr;
 }
@@ -432,6 +448,110 @@ bool X11AttachForeign(WindowRecord& window, unsigned long nativeWindow) {
   return true;
 }
 
+// ---- Host windows: another program's window we draw into -----------------------------
+
+bool X11AttachHost(WindowRecord& window, unsigned long nativeWindow) {
+  Display* display = OwnDisplay();
+  if (!display || !nativeWindow)
+    return false;
+  XWindowAttributes attributes;
+  Status found = 0;
+  bool clean = WithoutErrors(display, [&] {
+    found = XGetWindowAttributes(display, static_cast<Window>(nativeWindow), &attributes);
+    // Only the structure: the host keeps the input (and several clients may
+    // watch the structure of one window, where only one may take its buttons).
+    XSelectInput(display, static_cast<Window>(nativeWindow), StructureNotifyMask);
+  });
+  if (!clean || !found)
+    return false;
+  window.x11Window = nativeWindow;
+  return true;
+}
+
+unsigned long X11RootWindow() {
+  Display* display = OwnDisplay();
+  return display ? DefaultRootWindow(display) : 0;
+}
+
+void* X11CreateGlContext(WindowRecord& window) {
+  Display* display = X11.display;
+  if (!display || window.lost)
+    return nullptr;
+  XWindowAttributes attributes;
+  Status found = 0;
+  if (!WithoutErrors(display,
+                     [&] {
+                       found = XGetWindowAttributes(display, static_cast<Window>(window.x11Window),
+                                                    &attributes);
+                     }) ||
+      !found)
+    return nullptr;
+  // The context takes the window's own visual: GLX draws into a window only
+  // in a visual of its own kind.
+  XVisualInfo wanted{};
+  wanted.visualid = XVisualIDFromVisual(attributes.visual);
+  wanted.screen = XScreenNumberOfScreen(attributes.screen);
+  int count = 0;
+  XVisualInfo* visual = XGetVisualInfo(display, VisualIDMask | VisualScreenMask, &wanted, &count);
+  if (!visual) {
+    fprintf(stderr, "nimbrel: the host window's visual is unknown\n");
+    return nullptr;
+  }
+  int useGl = 0, doubleBuffered = 0;
+  GLXContext context = nullptr;
+  if (glXGetConfig(display, visual, GLX_USE_GL, &useGl) == 0 && useGl) {
+    glXGetConfig(display, visual, GLX_DOUBLEBUFFER, &doubleBuffered);
+    WithoutErrors(display, [&] { context = glXCreateContext(display, visual, nullptr, True); });
+  }
+  XFree(visual);
+  if (!context) {
+    fprintf(stderr, "nimbrel: the host window's visual 0x%lx cannot hold OpenGL\n",
+            static_cast<unsigned long>(wanted.visualid));
+    return nullptr;
+  }
+  window.singleBuffered = !doubleBuffered;
+  if (!X11MakeGlCurrent(&window, context)) {
+    glXDestroyContext(display, context);
+    fprintf(stderr, "nimbrel: cannot draw with OpenGL into the host window\n");
+    return nullptr;
+  }
+  return context;
+}
+
+bool X11MakeGlCurrent(const WindowRecord* window, void* context) {
+  Display* display = X11.display;
+  if (!display)
+    return false;
+  if (!window || !context)
+    return glXMakeCurrent(display, None, nullptr) == True;
+  if (window->lost)
+    return false;
+  Bool made = False;
+  bool clean = WithoutErrors(display, [&] {
+    made = glXMakeCurrent(display, static_cast<GLXDrawable>(window->x11Window),
+                          static_cast<GLXContext>(context));
+  });
+  return clean && made;
+}
+
+void X11DeleteGlContext(void* context) {
+  if (X11.display && context)
+    glXDestroyContext(X11.display, static_cast<GLXContext>(context));
+}
+
+void X11SwapBuffers(const WindowRecord& window) {
+  if (!X11.display || window.lost)
+    return;
+  if (window.singleBuffered)
+    glFlush();
+  else
+    glXSwapBuffers(X11.display, static_cast<GLXDrawable>(window.x11Window));
+}
+
+void* X11GetProcAddress(const char* name) {
+  return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}
+
 bool X11CreateChild(WindowRecord& window, const WindowRecord& parent, int x, int y, int width,
                     int height, const char* title) {
   Display* display = OwnDisplay();
@@ -531,9 +651,18 @@ void X11TranslateEvents() {
   while (XPending(display)) {
     XEvent event;
     XNextEvent(display, &event);
-    WindowRecord* w = FindChildRecord(event.xany.window);
+    WindowRecord* w = FindWatchedRecord(event.xany.window);
     if (!w)
       continue;
+    if (w->kind == WindowKind::Host) {
+      if (event.type == DestroyNotify && event.xdestroywindow.window == w->x11Window)
+        LoseHost(*w);
+      else if (event.type == ConfigureNotify && !w->lost)
+        QueueMessage(w->handle, WM_SIZE, 0,
+                     MakeLParam(static_cast<unsigned>(event.xconfigure.width),
+                                static_cast<unsigned>(event.xconfigure.height)));
+      continue;
+    }
     switch (event.type) {
     case Expose:
       if (event.xexpose.count == 0)

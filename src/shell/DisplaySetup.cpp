@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 void EnumerateMonitors(SaverApp& app) {
   app.monitorCount = 0;
@@ -95,6 +96,31 @@ bool CreateSaverWindows(SaverApp& app) {
   return haveRendering;
 }
 
+bool CreateHostedWindow(SaverApp& app) {
+  SaverRun.renderingWindow = 0;
+  SaverRun.renderingContext = 0;
+  unsigned long native = app.host.useRoot ? PlatformRootWindow() : app.host.window;
+  WindowHandle w = native ? PlatformCreateHostWindow("MyWindow", native) : 0;
+  if (!w) {
+    if (native)
+      fprintf(stderr, "nimbrel: the host window 0x%lx cannot be drawn into\n", native);
+    else
+      fprintf(stderr, "nimbrel: no host window to draw into\n");
+    return false;
+  }
+  if (!SaverRun.renderingContext) {
+    // It said why.
+    PlatformDestroyWindow(w);
+    SaverRun.renderingWindow = 0;
+    return false;
+  }
+  int width = 1, height = 1;
+  PlatformGetClientSize(w, &width, &height);
+  Settings.Width = static_cast<uint32_t>(width < 1 ? 1 : width);
+  Settings.Height = static_cast<uint32_t>(height < 1 ? 1 : height);
+  return true;
+}
+
 bool SetupPixelFormat() {
   PixelFormat wanted;
   wanted.size = 40;
@@ -162,7 +188,7 @@ bool InitGLState() {
   glLineWidth(1.0f);
   glDisable(GL_LIGHT2);
 
-  if (!Settings.DefGamma) {
+  if (!Settings.DefGamma && !SaverRun.hosted) {
     double e = GammaExponent(Settings.Gamma);
     SaveGammaRamp();
     ApplyGammaRamp(e, e, e);

@@ -34,13 +34,19 @@ void UnregisterSaverClasses();
 // program's icon. False when a creation fails or no entry has a monitor.
 bool CreateSaverWindows(SaverApp& app);
 
+// The hosted run's rendering window: "MyWindow" over the host's window
+// (app.host: its number, or the root window), holding the OpenGL context;
+// Width and Height become the window's size. False, said on stderr, when the
+// window names none or cannot hold OpenGL.
+bool CreateHostedWindow(SaverApp& app);
+
 // Sets the pixel format of the rendering window: 32-bit colour, 24-bit depth,
 // 8-bit stencil, double buffered; format 1 when none matches.
 bool SetupPixelFormat();
 
 // The fixed OpenGL state: enables, additive blending, the viewport and the
 // main frustum for Width x Height (SetDrawableSize), lights, swap interval,
-// clear colour and the gamma ramp. Always true.
+// clear colour and the gamma ramp (not in a hosted run). Always true.
 bool InitGLState();
 
 // The picture follows a drawable of width x height pixels (each taken as at

@@ -18,6 +18,28 @@ struct DisplayEntry {
 
 constexpr uint32_t MaxMonitors = 9;
 
+// The hosted variant of the saver mode: a screensaver daemon (XScreenSaver)
+// names the window to draw into, and passes settings for the run.
+struct HostOptions {
+  // Draw into a host's window (window, or the root window when useRoot)
+  // instead of windows of our own. A hosted run whose window number was not
+  // readable has neither: it says so and ends.
+  bool hosted = false;
+  bool useRoot = false;
+  unsigned long window = 0;
+  // Settings for this run only (never saved); -1 where none was given.
+  int showFps = -1;
+  int showClock = -1;
+  int timeFormat = -1; // 1: 12-hour clock
+  int enableMusic = -1;
+  int volume = -1; // clamped to 1-100
+  int speed = -1;  // clamped to 0-100
+};
+
+// An X window number as a host gives it: decimal, or hexadecimal after 0x
+// (or 0X); the whole text, not 0, no sign, no overflow. False otherwise.
+bool ParseWindowNumber(const char* text, unsigned long* number);
+
 struct SaverApp {
   SaverApp() = default;
   SaverApp(const SaverApp&) = delete;
@@ -28,9 +50,20 @@ struct SaverApp {
   // sets parentWindow from the number after /c or /p (0 without one).
   RunMode ParseCommandLine(const char* text);
 
+  // The host window and the settings a host passes, from the whole command
+  // line (program name first) and the value of XSCREENSAVER_WINDOW (nullptr
+  // when unset). Hosted: the mode is Saver and -root, -window-id ID (also
+  // --window-id) or a readable XSCREENSAVER_WINDOW is there; the window is
+  // -window-id's, else XSCREENSAVER_WINDOW's, else the root window. A hosted
+  // run reads the options -fps/-no-fps, -clock/-no-clock, -12h/-24h,
+  // -music/-no-music, -volume N and -speed N (each also with "--"); anything
+  // else, and a bad value, is passed over with one line on stderr. Sets host.
+  void ParseHostOptions(const char* text, const char* hostWindowVariable);
+
   // Parses the process's command line, loads the settings, surveys the
   // monitors, takes the desktop mode when UseDesktop is set and changes into
-  // the data directory. Always succeeds.
+  // the data directory. A hosted run also applies the host's settings over
+  // the loaded ones and shows no message boxes. Always succeeds.
   bool StartUp();
 
   // Runs the chosen mode to its end: RunSaver, RunConfigure or RunPreview.
@@ -42,7 +75,11 @@ struct SaverApp {
   int showCommand = SW_SHOWNORMAL;
   DisplayEntry monitors[MaxMonitors];
   uint32_t monitorCount = 0;
+  HostOptions host;
 };
+
+// Puts the settings a host passed over Settings (in memory only).
+void ApplyHostSettings(const HostOptions& host);
 
 // The process's command line as one text (GetCommandLineA): the program name,
 // quoted when it holds a space, then the arguments separated by spaces (each

@@ -36,6 +36,14 @@ void StartMusic() {
   AudioSamplePlay(sample, Settings.Volume, true);
 }
 
+// A hosted run plays only in the process holding the music lock: the
+// daemon starts one process per monitor.
+bool MayPlayMusic() {
+  if (!Settings.EnableMusic)
+    return false;
+  return !SaverRun.hosted || AudioTakeMusicLock();
+}
+
 void UpdateList(const ObjectList& list, double elapsed) {
   for (SceneObject* object : list)
     object->Update(elapsed);
@@ -52,6 +60,20 @@ void ResetSaverInput() {
   SaverRun.input = SaverInput{};
   SaverRun.frameCount = 0;
   SaverRun.framesPerSecond = 0;
+}
+
+bool FollowHostWindowSize() {
+  int width = 0, height = 0;
+  if (!PlatformGetClientSize(SaverRun.renderingWindow, &width, &height))
+    return false;
+  if (width < 1)
+    width = 1;
+  if (height < 1)
+    height = 1;
+  if (static_cast<uint32_t>(width) != Settings.Width ||
+      static_cast<uint32_t>(height) != Settings.Height)
+    SetDrawableSize(width, height);
+  return true;
 }
 
 void CentreCursor() {
@@ -175,22 +197,29 @@ void RunFrameLoop() {
       }
       continue;
     }
-    if (input.keyState[0])
-      running = false;
-    // Each consumed offset counts by its size, so travel in any direction
-    // ends the saver past the same threshold.
-    if (input.mouseDeltaX != 0.0f) {
-      input.mouseTravel += std::fabs(input.mouseDeltaX);
-      input.mouseDeltaX = 0.0f;
-      CentreCursor();
+    if (run.hosted) {
+      // The host owns the input and ends the run; the picture follows the
+      // size of its window, and the run ends with it.
+      if (!FollowHostWindowSize())
+        break;
+    } else {
+      if (input.keyState[0])
+        running = false;
+      // Each consumed offset counts by its size, so travel in any direction
+      // ends the saver past the same threshold.
+      if (input.mouseDeltaX != 0.0f) {
+        input.mouseTravel += std::fabs(input.mouseDeltaX);
+        input.mouseDeltaX = 0.0f;
+        CentreCursor();
+      }
+      if (input.mouseDeltaY != 0.0f) {
+        input.mouseTravel += std::fabs(input.mouseDeltaY);
+        input.mouseDeltaY = 0.0f;
+        CentreCursor();
+      }
+      if (Settings.MouseExit && input.mouseTravel > 7.0f)
+        running = false;
     }
-    if (input.mouseDeltaY != 0.0f) {
-      input.mouseTravel += std::fabs(input.mouseDeltaY);
-      input.mouseDeltaY = 0.0f;
-      CentreCursor();
-    }
-    if (Settings.MouseExit && input.mouseTravel > 7.0f)
-      running = false;
 
     double elapsed = run.frameTimer.Elapsed();
     run.frameTimer.Stamp();
@@ -206,6 +235,11 @@ void RunFrameLoop() {
 }
 
 void ReportLoadProgressToWindow() {
+  // A host's window that is gone ends the loading as a quit would.
+  if (SaverRun.hosted && !FollowHostWindowSize()) {
+    LoadProgress.stopRequested = true;
+    return;
+  }
   PlatformSendMessage(SaverRun.renderingWindow, LoadProgressMessage, 0, 0);
   if (PlatformQuitPending())
     LoadProgress.stopRequested = true;
@@ -240,24 +274,26 @@ void AdvanceAndDrawFrame(double elapsed) {
 float ComputeSpeedFactor(uint32_t speed) { return static_cast<float>(speed) / 50.0f + 0.5f; }
 
 void ShutdownSaver(SaverApp& app) {
+  SaverRunState& run = SaverRun;
   if (Settings.EnableMusic) {
     AudioStop();
     AudioFree();
   }
-  if (!Settings.DefGamma)
+  if (!Settings.DefGamma && !run.hosted)
     RestoreGammaRamp();
   LoadProgress = LoadProgressHooks{};
-  SaverRunState& run = SaverRun;
   run.firstPassList.Clear();
   run.worldObjectList.Clear();
   run.postPassList.Clear();
-  ChangeDisplayMode(nullptr, 0);
+  if (!run.hosted)
+    ChangeDisplayMode(nullptr, 0);
   if (run.renderingContext) {
     PlatformMakeCurrent(0, 0);
     PlatformDeleteGlContext(run.renderingContext);
     run.renderingContext = 0;
   }
-  ShowMouseCursor(true);
+  if (!run.hosted)
+    ShowMouseCursor(true);
   for (uint32_t i = 0; i < app.monitorCount; ++i)
     if (app.monitors[i].window)
       PlatformMinimizeWindow(app.monitors[i].window);
@@ -269,22 +305,33 @@ void RunSaver(SaverApp& app) {
   run.currentWorld = nullptr;
   run.input.mouseDeltaX = run.input.mouseDeltaY = 0.0f;
 
+  run.hosted = app.host.hosted;
   RegisterSaverClasses();
-  SwitchDisplayMode();
-  if (!CreateSaverWindows(app) || !run.renderingWindow) {
-    // Leave the display as it was found.
-    ChangeDisplayMode(nullptr, 0);
-    ShowMouseCursor(true);
-    return;
+  if (run.hosted) {
+    // The host's window at its size: no display mode, no windows of our own.
+    if (!CreateHostedWindow(app)) {
+      UnregisterSaverClasses();
+      return;
+    }
+  } else {
+    SwitchDisplayMode();
+    if (!CreateSaverWindows(app) || !run.renderingWindow) {
+      // Leave the display as it was found.
+      ChangeDisplayMode(nullptr, 0);
+      ShowMouseCursor(true);
+      return;
+    }
   }
 
   run.secondsPerTick = 1.0 / static_cast<double>(PerformanceFrequency());
   LoadLoadingImages();
   memset(run.input.keyState, 0, sizeof run.input.keyState);
-  for (uint32_t i = 0; i < app.monitorCount; ++i)
-    if (app.monitors[i].window)
-      PlatformShowWindow(app.monitors[i].window, app.showCommand);
-  PlatformSetFocus(run.renderingWindow);
+  if (!run.hosted) {
+    for (uint32_t i = 0; i < app.monitorCount; ++i)
+      if (app.monitors[i].window)
+        PlatformShowWindow(app.monitors[i].window, app.showCommand);
+    PlatformSetFocus(run.renderingWindow);
+  }
   InitGLState();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
@@ -296,7 +343,7 @@ void RunSaver(SaverApp& app) {
     return;
   }
 
-  if (Settings.EnableMusic)
+  if (MayPlayMusic())
     StartMusic();
   ReleaseArchiveCache();
 
@@ -307,7 +354,8 @@ void RunSaver(SaverApp& app) {
   run.currentWorld = FindWorld(LoadedScene.worlds, "world");
   if (!run.currentWorld)
     fprintf(stderr, "nimbrel: no world named \"world\" in worlds.txt; showing black frames\n");
-  CentreCursor();
+  if (!run.hosted)
+    CentreCursor();
   MainCamera.Start();
 
   RunFrameLoop();

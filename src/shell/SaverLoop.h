@@ -11,8 +11,9 @@ struct SaverApp;
 // The full-screen saver mode, start to shutdown.
 void RunSaver(SaverApp& app);
 // What RunSaver does after the frame loop: music off, the gamma ramp and the
-// display mode back as they were, lists emptied, context deleted, cursor
-// shown, windows minimised, classes unregistered.
+// display mode back as they were (a hosted run changed neither), lists
+// emptied, context deleted, cursor shown, windows minimised, classes
+// unregistered.
 void ShutdownSaver(SaverApp& app);
 // Camera time scale of a Speed setting: Speed / 50 + 0.5.
 float ComputeSpeedFactor(uint32_t speed);
@@ -39,8 +40,14 @@ void AdvanceAndDrawFrame(double elapsed);
 // The frame loop on its own (the windows, the context and the timers must be
 // set up): drains messages, else measures, updates, draws and presents one
 // frame; returns when a quit message, a key or button, the mouse rule or
-// SaverRun.frameLoopLimit stops it.
+// SaverRun.frameLoopLimit stops it. A hosted run (SaverRun.hosted) ends only
+// on a quit message (a quit signal, or its window gone) or the limit, and
+// follows its window's size before each frame.
 void RunFrameLoop();
+// A hosted run's picture follows its window: when the rendering window's
+// size differs from Width x Height, SetDrawableSize takes it. False when the
+// window is gone.
+bool FollowHostWindowSize();
 // Puts the cursor on the centre of the rendering window's client area.
 void CentreCursor();
 // Clears the saver's input state (key table, mouse offsets and travel) and

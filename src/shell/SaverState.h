@@ -73,6 +73,9 @@ struct SaverRunState {
   // Test hook: when non-zero the frame loop also stops after this many frames.
   uint64_t frameLoopLimit = 0;
 
+  // The run draws into a host's window (SaverApp::host): no display mode,
+  // gamma or cursor changes, and keys and the mouse do not end it.
+  bool hosted = false;
   // The rendering window (the first window made; it holds the OpenGL context)
   // and its context. 0 until made.
   WindowHandle renderingWindow = 0;

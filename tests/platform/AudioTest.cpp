@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +67,73 @@ TEST(AudioTest, CallsWithoutAnOpenOutputFailQuietly) {
   const char bytes[] = "x";
   EXPECT_EQ(AudioSampleLoad(bytes, 1, 1, 0), 0u);
   EXPECT_FALSE(AudioSamplePlay(1, 100, true));
+}
+
+// The music lock: one process per monitor, only the holder plays. Another
+// open of the lock file stands for the other process (flock locks belong to
+// an open file, so a second open in this process competes like one).
+class MusicLockTest : public testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/nimbrel-lock-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    const char* old = getenv("XDG_RUNTIME_DIR");
+    hadOld = old != nullptr;
+    if (old)
+      oldValue = old;
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+  }
+  void TearDown() override {
+    AudioReleaseMusicLock();
+    if (hadOld)
+      setenv("XDG_RUNTIME_DIR", oldValue.c_str(), 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
+    unlink((dir + "/nimbrel-music.lock").c_str());
+    rmdir(dir.c_str());
+  }
+  // Takes the lock as another process would: the open file, or -1.
+  static int OtherTaker() {
+    int fd = open(MusicLockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  std::string dir;
+  bool hadOld = false;
+  std::string oldValue;
+};
+
+TEST_F(MusicLockTest, OnlyOneHolderAtATime) {
+  EXPECT_EQ(MusicLockPath(), dir + "/nimbrel-music.lock");
+  ASSERT_TRUE(AudioTakeMusicLock());
+  EXPECT_TRUE(AudioTakeMusicLock()); // still ours
+  EXPECT_EQ(OtherTaker(), -1);
+  AudioReleaseMusicLock();
+  int other = OtherTaker();
+  ASSERT_GE(other, 0);
+  EXPECT_FALSE(AudioTakeMusicLock());
+  close(other); // the other process ends
+  EXPECT_TRUE(AudioTakeMusicLock());
+}
+
+TEST_F(MusicLockTest, TemporaryFolderNamedForTheUserWithoutARuntimeFolder) {
+  unsetenv("XDG_RUNTIME_DIR");
+  const char* oldTmp = getenv("TMPDIR");
+  std::string keep = oldTmp ? oldTmp : "";
+  setenv("TMPDIR", dir.c_str(), 1);
+  EXPECT_EQ(MusicLockPath(), dir + "/nimbrel-music-" + std::to_string(getuid()) + ".lock");
+  ASSERT_TRUE(AudioTakeMusicLock());
+  EXPECT_EQ(OtherTaker(), -1);
+  AudioReleaseMusicLock();
+  unlink(MusicLockPath().c_str());
+  if (oldTmp)
+    setenv("TMPDIR", keep.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
 }
 
 } // namespace

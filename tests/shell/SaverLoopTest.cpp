@@ -122,6 +122,31 @@ TEST_F(SaverLoopTest, KeysAndLeftRightButtonsEndTheLoopAfterTheirFrame) {
   EXPECT_EQ(SaverRun.input.keyState[0], 1); // never cleared
 }
 
+// Hosted in another program's window, the host owns the input: keys, buttons
+// and mouse travel pass without ending the run, and the picture takes the
+// window's size (here: after a size set for another drawable).
+TEST_F(SaverLoopTest, HostedRunIgnoresInputAndFollowsTheWindowSize) {
+  SaverRun.hosted = true;
+  Settings.MouseExit = true;
+  int width = 0, height = 0;
+  ASSERT_TRUE(PlatformGetClientSize(SaverRun.renderingWindow, &width, &height));
+  SetDrawableSize(width / 2, height / 3);
+  Post(WM_KEYDOWN, VK_ESCAPE);
+  Post(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(10, 10));
+  Post(WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(10, 10));
+  Post(WM_MOUSEMOVE, 0, MakeLParam(0, 0));
+  EXPECT_EQ(RunFrames(5), 5u);
+  EXPECT_EQ(Settings.Width, static_cast<uint32_t>(width));
+  EXPECT_EQ(Settings.Height, static_cast<uint32_t>(height));
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], width);
+  EXPECT_EQ(viewport[3], height);
+  Post(WM_DESTROY); // the host window's end
+  EXPECT_EQ(RunFrames(5), 0u);
+  SaverRun.hosted = false;
+}
+
 TEST_F(SaverLoopTest, MiddleButtonSystemKeysAndSystemCommandsDoNotEndIt) {
   Post(WM_MBUTTONDOWN, MK_MBUTTON, MakeLParam(10, 10));
   Post(WM_MBUTTONUP, 0, MakeLParam(10, 10));
