@@ -1,6 +1,6 @@
 // Writes the scene's triangle meshes in the .dat format into <out>/meshes:
 //   sphere.dat   unit sphere, poles on y, smooth normals, seamless texcoords
-//   env.dat      the sky: a cube blown up to a unit sphere (no poles to pinch)
+//   env.dat      the sky: a cube seen from its centre (no poles to pinch)
 //   station.dat  the space station's hull: hub, spine, ring, spokes, dock
 //   panels.dat   its solar panel wings
 //   windows.dat  the lit band of windows round the ring
@@ -85,10 +85,13 @@ DatMesh Sphere(int slices, int stacks) {
   return m;
 }
 
-// The sky: a cube blown up to a sphere, each face an n x n grid mapped to its
-// cell of the sky texture (SkyCube.h). Vertices along the faces' edges are
-// shared, texture coordinates are not.
-DatMesh SkySphere(int n) {
+// The sky: a cube inside the unit sphere, seen from its centre, each face an
+// n x n grid mapped to its cell of the sky texture (SkyCube.h). On the flat
+// faces the texture lies exactly as the cube projection painted it, with a
+// few hundred triangles where a sphere needs thousands. Vertices along the
+// faces' edges are shared, texture coordinates are not; the normals point
+// out from the centre.
+DatMesh SkyCube(int n) {
   DatMesh m;
   std::map<std::tuple<long, long, long>, uint32_t> shared;
   for (const gen::SkyFace& f : gen::SkyFaces) {
@@ -96,8 +99,10 @@ DatMesh SkySphere(int n) {
     for (int j = 0; j <= n; ++j)
       for (int i = 0; i <= n; ++i) {
         float a = -1 + 2.0f * i / n, b = -1 + 2.0f * j / n;
-        V3 p = Normalize({f.n[0] + a * f.s[0] + b * f.t[0], f.n[1] + a * f.s[1] + b * f.t[1],
-                          f.n[2] + a * f.s[2] + b * f.t[2]});
+        // The corners (a = b = +-1) touch the unit sphere.
+        const float k = 1.0f / std::sqrt(3.0f);
+        V3 p = {k * (f.n[0] + a * f.s[0] + b * f.t[0]), k * (f.n[1] + a * f.s[1] + b * f.t[1]),
+                k * (f.n[2] + a * f.s[2] + b * f.t[2])};
         auto key =
             std::make_tuple(std::lround(p.x * 1e5), std::lround(p.y * 1e5), std::lround(p.z * 1e5));
         auto found = shared.find(key);
@@ -112,9 +117,13 @@ DatMesh SkySphere(int n) {
       uint32_t vi[3] = {v[j0 * (n + 1) + i0], v[j1 * (n + 1) + i1], v[j2 * (n + 1) + i2]};
       uint32_t ti[3] = {t[j0 * (n + 1) + i0], t[j1 * (n + 1) + i1], t[j2 * (n + 1) + i2]};
       float nn[9];
-      for (int c = 0; c < 3; ++c)
-        for (int k = 0; k < 3; ++k)
-          nn[c * 3 + k] = m.vertices[vi[c] * 3 + k];
+      for (int c = 0; c < 3; ++c) {
+        const float* p = &m.vertices[vi[c] * 3];
+        V3 d = Normalize({p[0], p[1], p[2]});
+        nn[c * 3] = d.x;
+        nn[c * 3 + 1] = d.y;
+        nn[c * 3 + 2] = d.z;
+      }
       m.AddTriangle(vi, ti, nn);
     };
     // s x t = n: (i, j) -> (i + 1, j) -> (i, j + 1) turns counter-clockwise
@@ -335,7 +344,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string out = argv[1];
-  bool ok = Write(out, "sphere.dat", Sphere(64, 32)) && Write(out, "env.dat", SkySphere(24)) &&
+  bool ok = Write(out, "sphere.dat", Sphere(64, 32)) && Write(out, "env.dat", SkyCube(4)) &&
             Write(out, "station.dat", StationHull()) && Write(out, "panels.dat", StationPanels()) &&
             Write(out, "windows.dat", StationWindows()) && Write(out, "dome.dat", StationDome());
   return ok ? 0 : 1;

@@ -269,16 +269,19 @@ TEST(BundledScene, LoadsThroughTheLoadersWithNothingMissing) {
 
 // The sphere shares its vertices (one per pole), so the roughened sphere
 // cannot tear: every edge belongs to exactly two triangles. The texture seam
-// is a second set of texture coordinates, not a second set of vertices.
-TEST(BundledMeshes, SpheresAreClosedUnitSpheres) {
+// is a second set of texture coordinates, not a second set of vertices. The
+// sky is closed the same way: a cube inside the unit sphere, its corners on
+// it, seen from its centre.
+TEST(BundledMeshes, SphereAndSkyAreClosed) {
   REQUIRE_ARCHIVE();
   for (const char* member : {"meshes\\sphere.dat", "meshes\\env.dat"}) {
     SCOPED_TRACE(member);
+    const bool sky = std::string(member) == "meshes\\env.dat";
     ArchiveFile f;
     ASSERT_TRUE(f.OpenFrom(ArchivePath.c_str(), member));
     DatMesh mesh;
     ReadDatMesh(f, false, mesh);
-    ASSERT_GT(mesh.TrianglesHeld(), 1000u);
+    ASSERT_GT(mesh.TrianglesHeld(), sky ? 12u : 1000u);
     EXPECT_EQ(mesh.TrianglesHeld(), mesh.triangleCount);
     std::map<std::pair<uint32_t, uint32_t>, int> edges;
     for (size_t t = 0; t < mesh.TrianglesHeld(); ++t) {
@@ -290,14 +293,22 @@ TEST(BundledMeshes, SpheresAreClosedUnitSpheres) {
     }
     for (const auto& [edge, uses] : edges)
       ASSERT_EQ(uses, 2) << "edge " << edge.first << "-" << edge.second;
+    const float face = 1.0f / std::sqrt(3.0f);
     for (size_t v = 0; v < mesh.VerticesHeld(); ++v) {
       const float* p = &mesh.vertices[v * 3];
-      ASSERT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 1.0f, 1e-5f);
+      const float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+      if (!sky) {
+        ASSERT_NEAR(length, 1.0f, 1e-5f);
+        continue;
+      }
+      ASSERT_LE(length, 1.0f + 1e-5f);
+      const float most = std::max({std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])});
+      ASSERT_NEAR(most, face, 1e-5f) << "vertex " << v << " off the cube";
     }
   }
 }
 
-// The sky is a cube blown up to a sphere, each face textured from its own cell
+// The sky is a cube seen from its centre, each face textured from its own cell
 // of the three-by-two grid of sky.jpg (data/gen/SkyCube.h). A face mapped off
 // its cell samples another face's sky, or wraps round the picture: a
 // straight-edged patch where the haze and the stars jump.

@@ -71,6 +71,16 @@ inline void LoadObjects(ObjectList& list, const std::string& text) {
   LoadObjectFile(LoadedScene, ObjectKinds, list, "objects.txt");
 }
 
+// Lists the OpenGL texture `name` in LoadedScene's texture catalogue under
+// path, the scene owning the entry.
+inline void ListTexture(const char* path, uint32_t name) {
+  auto* entry = new TextureEntry;
+  snprintf(entry->path, sizeof entry->path, "%s", path);
+  entry->textureName = name;
+  LoadedScene.textureEntries.emplace_back(entry);
+  LoadedScene.textures.PushBack(entry);
+}
+
 // A 1 x 1 texture of the given colour, also listed in LoadedScene's texture
 // catalogue under path (so "texture" lines find it).
 inline uint32_t MakeTexture(const char* path, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
@@ -82,11 +92,7 @@ inline uint32_t MakeTexture(const char* path, uint8_t r, uint8_t g, uint8_t b, u
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   glBindTexture(GL_TEXTURE_2D, 0);
-  auto* entry = new TextureEntry;
-  snprintf(entry->path, sizeof entry->path, "%s", path);
-  entry->textureName = name;
-  LoadedScene.textureEntries.emplace_back(entry);
-  LoadedScene.textures.PushBack(entry);
+  ListTexture(path, name);
   return name;
 }
 

@@ -45,11 +45,7 @@ uint32_t Texture64(const char* path, const std::vector<uint8_t>& texels) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 64, 64, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
   glBindTexture(GL_TEXTURE_2D, 0);
-  auto* entry = new TextureEntry;
-  snprintf(entry->path, sizeof entry->path, "%s", path);
-  entry->textureName = name;
-  LoadedScene.textureEntries.emplace_back(entry);
-  LoadedScene.textures.PushBack(entry);
+  ListTexture(path, name);
   return name;
 }
 
