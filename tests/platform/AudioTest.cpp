@@ -1,6 +1,8 @@
 // Music on SDL2_mixer under the dummy audio driver: what decodes plays in a
 // loop, what does not leaves the output silent and everything else working.
 #include "platform/Audio.h"
+#include "support/EnvOverride.h"
+#include "support/TestArchive.h"
 
 #include <gtest/gtest.h>
 
@@ -74,25 +76,7 @@ TEST(AudioTest, CallsWithoutAnOpenOutputFailQuietly) {
 // an open file, so a second open in this process competes like one).
 class MusicLockTest : public testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/nimbrel-lock-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    const char* old = getenv("XDG_RUNTIME_DIR");
-    hadOld = old != nullptr;
-    if (old)
-      oldValue = old;
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-  }
-  void TearDown() override {
-    AudioReleaseMusicLock();
-    if (hadOld)
-      setenv("XDG_RUNTIME_DIR", oldValue.c_str(), 1);
-    else
-      unsetenv("XDG_RUNTIME_DIR");
-    unlink((dir + "/nimbrel-music.lock").c_str());
-    rmdir(dir.c_str());
-  }
+  void TearDown() override { AudioReleaseMusicLock(); }
   // Takes the lock as another process would: the open file, or -1.
   static int OtherTaker() {
     int fd = open(MusicLockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -102,9 +86,9 @@ protected:
     }
     return fd;
   }
-  std::string dir;
-  bool hadOld = false;
-  std::string oldValue;
+  TempDir folder;
+  const std::string dir = folder.Path();
+  EnvOverride runtime{"XDG_RUNTIME_DIR", dir.c_str()};
 };
 
 TEST_F(MusicLockTest, OnlyOneHolderAtATime) {
@@ -121,19 +105,13 @@ TEST_F(MusicLockTest, OnlyOneHolderAtATime) {
 }
 
 TEST_F(MusicLockTest, TemporaryFolderNamedForTheUserWithoutARuntimeFolder) {
-  unsetenv("XDG_RUNTIME_DIR");
-  const char* oldTmp = getenv("TMPDIR");
-  std::string keep = oldTmp ? oldTmp : "";
-  setenv("TMPDIR", dir.c_str(), 1);
+  EnvOverride noRuntime("XDG_RUNTIME_DIR", nullptr);
+  EnvOverride tmp("TMPDIR", dir.c_str());
   EXPECT_EQ(MusicLockPath(), dir + "/nimbrel-music-" + std::to_string(getuid()) + ".lock");
   ASSERT_TRUE(AudioTakeMusicLock());
   EXPECT_EQ(OtherTaker(), -1);
   AudioReleaseMusicLock();
   unlink(MusicLockPath().c_str());
-  if (oldTmp)
-    setenv("TMPDIR", keep.c_str(), 1);
-  else
-    unsetenv("TMPDIR");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // A private settings folder for tests: XDG_CONFIG_HOME points at a fresh
 // temporary folder while a TempConfigHome lives.
 #pragma once
+#include "support/EnvOverride.h"
 #include "support/TestArchive.h"
 
 #include <cstdlib>
@@ -10,19 +11,7 @@
 
 class TempConfigHome {
 public:
-  TempConfigHome() {
-    const char* old = getenv("XDG_CONFIG_HOME");
-    hadOld = old != nullptr;
-    if (old)
-      oldValue = old;
-    setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
-  }
-  ~TempConfigHome() {
-    if (hadOld)
-      setenv("XDG_CONFIG_HOME", oldValue.c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
-  }
+  TempConfigHome() = default;
   const std::string& Folder() const { return dir.Path(); }
   std::string SettingsFile() const { return dir.Path() + "/Corvane/Nimbrel.reg"; }
   // Writes the settings file with these value lines under the key.
@@ -42,6 +31,5 @@ public:
 
 private:
   TempDir dir;
-  bool hadOld = false;
-  std::string oldValue;
+  EnvOverride home{"XDG_CONFIG_HOME", dir.Path().c_str()};
 };

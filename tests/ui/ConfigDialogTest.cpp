@@ -12,6 +12,8 @@
 #include "platform/Registry.h"
 #include "platform/System.h"
 #include "settings/Settings.h"
+#include "support/EnvOverride.h"
+#include "support/TestArchive.h"
 #include "ui/About.h"
 #include "ui/ConfigDialog.h"
 #include "ui/Dialog.h"
@@ -47,14 +49,6 @@ std::string Selected(const Dialog& d) {
 class ConfigDialogTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/nimbrel-config-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    configDir = pattern;
-    const char* old = getenv("XDG_CONFIG_HOME");
-    hadOldConfig = old != nullptr;
-    if (old)
-      oldConfig = old;
-    setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
     SetFakeDisplayModes({Mode(640, 480, 32), Mode(800, 600, 16), Mode(800, 600, 32),
                          Mode(1024, 768, 32), Mode(1280, 1024, 32)},
                         kDesktop);
@@ -79,12 +73,6 @@ protected:
     ClearFakeDisplays();
     SetOpenWebAddressHook(nullptr);
     SetModalDialogRunner(nullptr);
-    if (hadOldConfig)
-      setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
-    std::error_code ec;
-    std::filesystem::remove_all(configDir, ec);
   }
 
   // The value the settings file holds, or -1 when it has none.
@@ -103,8 +91,10 @@ protected:
   static const SettingsRecord& Edited() { return ConfigDialog.edited; }
 
   Dialog dialog{ConfigTemplate, ConfigDialogProc};
-  std::string configDir, oldConfig;
-  bool hadOldConfig = false;
+  // A settings folder of the test's own.
+  TempDir configFolder;
+  const std::string configDir = configFolder.Path();
+  EnvOverride configHome{"XDG_CONFIG_HOME", configDir.c_str()};
 };
 
 TEST_F(ConfigDialogTest, OpeningShowsTheSettings) {
