@@ -47,7 +47,7 @@ helper_pids+=("$parent_pid")
 parent=""
 for _ in $(seq 300); do # up to 30 s on a loaded machine
   parent=$(xdotool search --name '^xlogo$' 2>/dev/null | head -n1 || true)
-  [ -n "$parent" ] && xwininfo -id "$parent" | grep -q IsViewable && break
+  [ -n "$parent" ] && grep -q IsViewable <<<"$(xwininfo -id "$parent")" && break
   parent=""
   sleep 0.1
 done
