@@ -51,6 +51,9 @@ struct WindowRecord {
   unsigned long x11Window = 0; // its X window, when there is one
   bool lost = false;           // destroyed from outside
   bool singleBuffered = false; // a host window whose visual has one buffer
+  // A host window's size as the X server last reported it (at attaching, then
+  // its ConfigureNotify events), so that asking for it costs no round trip.
+  int hostWidth = 0, hostHeight = 0;
   // The icon last set (PlatformSetWindowIcon): 24-bit RGB, rows top first.
   std::vector<uint8_t> iconRgb;
   int iconWidth = 0, iconHeight = 0;

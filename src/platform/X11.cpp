@@ -445,6 +445,8 @@ bool X11AttachForeign(WindowRecord& window, unsigned long nativeWindow) {
   if (!clean || !found)
     return false;
   window.x11Window = nativeWindow;
+  window.hostWidth = attributes.width;
+  window.hostHeight = attributes.height;
   return true;
 }
 
@@ -465,6 +467,8 @@ bool X11AttachHost(WindowRecord& window, unsigned long nativeWindow) {
   if (!clean || !found)
     return false;
   window.x11Window = nativeWindow;
+  window.hostWidth = attributes.width;
+  window.hostHeight = attributes.height;
   return true;
 }
 
@@ -600,6 +604,17 @@ void X11DestroyWindow(WindowRecord& window) {
 bool X11GetClientSize(const WindowRecord& window, int* width, int* height) {
   if (!X11.display || window.lost)
     return false;
+  if (window.kind == WindowKind::Host) {
+    // A host window is asked for its size before every frame: what the
+    // server has said since (its ConfigureNotify and DestroyNotify events,
+    // read without a round trip) keeps the size and its end current.
+    X11TranslateEvents();
+    if (window.lost)
+      return false;
+    *width = window.hostWidth;
+    *height = window.hostHeight;
+    return true;
+  }
   XWindowAttributes attributes;
   Status found = 0;
   bool clean = WithoutErrors(X11.display, [&] {
@@ -657,10 +672,13 @@ void X11TranslateEvents() {
     if (w->kind == WindowKind::Host) {
       if (event.type == DestroyNotify && event.xdestroywindow.window == w->x11Window)
         LoseHost(*w);
-      else if (event.type == ConfigureNotify && !w->lost)
+      else if (event.type == ConfigureNotify && !w->lost) {
+        w->hostWidth = event.xconfigure.width;
+        w->hostHeight = event.xconfigure.height;
         QueueMessage(w->handle, WM_SIZE, 0,
                      MakeLParam(static_cast<unsigned>(event.xconfigure.width),
                                 static_cast<unsigned>(event.xconfigure.height)));
+      }
       continue;
     }
     switch (event.type) {

@@ -141,29 +141,49 @@ TextureExtent LitExtent(const uint8_t* texels, int width, int height, int bytesP
   TextureExtent extent;
   if (!texels || width <= 0 || height <= 0 || bytesPerTexel <= 0)
     return extent;
-  int left = width, right = -1, bottom = height, top = -1;
-  const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(bytesPerTexel);
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* row = texels + static_cast<size_t>(y) * rowBytes;
-    for (int x = 0; x < width; ++x) {
-      const uint8_t* p = row + static_cast<size_t>(x) * static_cast<size_t>(bytesPerTexel);
-      int light = p[0];
-      if (bytesPerTexel >= 3)
-        light = std::max({light, static_cast<int>(p[1]), static_cast<int>(p[2])});
-      if (bytesPerTexel == 4)
-        light = light * p[3] / 255;
-      if (light > LitThreshold) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        bottom = std::min(bottom, y);
-        top = std::max(top, y);
-      }
-    }
-  }
-  if (right < 0) { // dark all over
+  const size_t texelBytes = static_cast<size_t>(bytesPerTexel);
+  const size_t rowBytes = static_cast<size_t>(width) * texelBytes;
+  auto lit = [&](int x, int y) {
+    const uint8_t* p =
+        texels + static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) * texelBytes;
+    int light = p[0];
+    if (bytesPerTexel >= 3)
+      light = std::max({light, static_cast<int>(p[1]), static_cast<int>(p[2])});
+    if (bytesPerTexel == 4)
+      light = light * p[3] / 255;
+    return light > LitThreshold;
+  };
+  auto rowLit = [&](int y) {
+    for (int x = 0; x < width; ++x)
+      if (lit(x, y))
+        return true;
+    return false;
+  };
+  // Each side moves in from its edge to the first lit texel, so a picture
+  // lit to its edges (most are) costs a few rows and columns, not a scan of
+  // every texel.
+  int bottom = 0;
+  while (bottom < height && !rowLit(bottom))
+    ++bottom;
+  if (bottom == height) { // dark all over
     extent.u0 = extent.u1 = extent.v0 = extent.v1 = 0.5f;
     return extent;
   }
+  int top = height - 1;
+  while (!rowLit(top))
+    --top;
+  auto columnLit = [&](int x) {
+    for (int y = bottom; y <= top; ++y)
+      if (lit(x, y))
+        return true;
+    return false;
+  };
+  int left = 0;
+  while (!columnLit(left))
+    ++left;
+  int right = width - 1;
+  while (!columnLit(right))
+    --right;
   // The smaller mipmap levels spread each texel over 2^k of the first level:
   // a margin of a few texels, more on larger images, keeps what they add.
   const int margin = 4 + std::max(width, height) / 32;
