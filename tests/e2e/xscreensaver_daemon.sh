@@ -68,7 +68,7 @@ env -i DISPLAY="$DISPLAY" HOME="$home" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$home
   xscreensaver -no-splash -verbose >"$tmp/daemon.log" 2>&1 &
 helper_pids+=($!) # env becomes the daemon: the same process
 answered=""
-for ((i = 0; i < 150; i++)); do
+for ((i = 0; i < 300; i++)); do # up to a minute on a loaded machine
   if as_daemon xscreensaver-command -time >"$tmp/answer" 2>&1; then
     answered=1
     break
