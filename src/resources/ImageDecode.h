@@ -49,6 +49,14 @@ constexpr size_t TextureMemoryBudget = size_t(256) << 20;
 // levels add a third.
 constexpr size_t WithMipmaps(size_t pixelBytes) { return pixelBytes + pixelBytes / 3; }
 
+// The most pixel bytes one picture may decode to, whatever is left of the
+// budget: a 4096 x 4096 picture with alpha, four times the sides of the
+// largest bundled texture. Decoding and uploading a picture takes several
+// times its pixel bytes for a moment (the decoder's buffers, the driver's
+// copy and its mipmaps), so one hostile header must not be let near the
+// whole budget.
+constexpr size_t MaxImagePixelBytes = size_t(64) << 20;
+
 // The most pixel bytes an image may decode to when `bytes` of the budget are
 // left: the largest p with WithMipmaps(p) <= bytes.
 constexpr size_t PixelBytesWithin(size_t bytes) {
@@ -66,10 +74,11 @@ struct ImageLimits {
   int maxSide = MaxImageSide;
   // Most bytes the decoded pixels may take (width x height x bytes per pixel
   // of the output).
-  size_t maxPixelBytes = PixelBytesWithin(TextureMemoryBudget);
+  size_t maxPixelBytes = MaxImagePixelBytes;
   // Most bytes of a decoder's own big buffers besides the pixels (libjpeg's
-  // coefficients of a whole progressive file: twice the pixel bytes and more).
-  size_t maxWorkingBytes = TextureMemoryBudget;
+  // coefficients of a whole progressive file: twice the RGB bytes at full
+  // colour resolution, enough for the largest picture let through).
+  size_t maxWorkingBytes = 2 * MaxImagePixelBytes;
 };
 
 // True when an image of width x height pixels of `pixelSize` bytes is within

@@ -133,7 +133,8 @@ uint32_t LoadTextureMember(const char* path, TextureFormat format, TextureBudget
 ImageLimits TextureBudget::NextImageLimits() const {
   ImageLimits limits;
   limits.maxSide = MaxTextureSide();
-  limits.maxPixelBytes = PixelBytesWithin(used < limit ? limit - used : 0);
+  limits.maxPixelBytes =
+      std::min(MaxImagePixelBytes, PixelBytesWithin(used < limit ? limit - used : 0));
   return limits;
 }
 

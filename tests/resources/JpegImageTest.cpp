@@ -180,6 +180,10 @@ TEST(JpegImage, HugeOrEmptyDimensionsAreRefused) {
   EXPECT_EQ(image.failure, ImageFailure::TooLarge);
   EXPECT_FALSE(Decode(WithSize(good, 65500, 65500), image));
   EXPECT_EQ(image.failure, ImageFailure::TooLarge);
+  // Sides within the limit, but more pixels than one picture may have: a
+  // few hundred bytes of such a file once took over a gigabyte to load.
+  EXPECT_FALSE(Decode(WithSize(good, 7000, 7000), image));
+  EXPECT_EQ(image.failure, ImageFailure::TooLarge);
   EXPECT_FALSE(Decode(WithSize(good, 0, 16), image));
   EXPECT_EQ(image.failure, ImageFailure::Damaged);
   // A size within the limit that the data does not fill: a whole buffer.

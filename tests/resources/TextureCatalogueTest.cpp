@@ -449,8 +449,10 @@ TEST_F(TextureCatalogueTest, TheBudgetRefusesWhatGoesBeyondItAndTheRestLoads) {
   const ImageLimits limits = catalogue.budget.NextImageLimits();
   EXPECT_EQ(limits.maxPixelBytes, 0u);
   EXPECT_EQ(limits.maxSide, std::min<int>(maxSize, MaxImageSide));
-  // The run's budget, and the pixel room it leaves an image.
+  // The run's budget, and the pixel room it leaves an image: never more
+  // than one picture's limit, however much is left.
   EXPECT_EQ(TextureBudget().limit, TextureMemoryBudget);
+  EXPECT_EQ(TextureBudget().NextImageLimits().maxPixelBytes, MaxImagePixelBytes);
   for (size_t room : {size_t(0), size_t(1), size_t(340), size_t(341), size_t(342), size_t(343),
                       TextureMemoryBudget}) {
     const size_t pixels = PixelBytesWithin(room);
