@@ -240,7 +240,14 @@ void ReportLoadProgressToWindow() {
     LoadProgress.stopRequested = true;
     return;
   }
-  PlatformSendMessage(SaverRun.renderingWindow, LoadProgressMessage, 0, 0);
+  SaverRunState& run = SaverRun;
+  const uint64_t now = PerformanceCounter();
+  if (run.loadingRedraws == 0 ||
+      now - run.loadingDrawnAt >= PerformanceFrequency() / LoadingRedrawsPerSecond) {
+    PlatformSendMessage(run.renderingWindow, LoadProgressMessage, 0, 0);
+    run.loadingDrawnAt = now;
+    ++run.loadingRedraws;
+  }
   if (PlatformQuitPending())
     LoadProgress.stopRequested = true;
 }
@@ -337,6 +344,7 @@ void RunSaver(SaverApp& app) {
 
   LoadProgress = LoadProgressHooks{};
   LoadProgress.sink = ReportLoadProgressToWindow;
+  run.loadingRedraws = 0;
   if (!LoadSceneData(true)) {
     // A quit request came while loading: straight to the shutdown.
     ShutdownSaver(app);

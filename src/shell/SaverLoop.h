@@ -32,7 +32,13 @@ bool LoadSceneData(bool reportProgress);
 // window (LoadProgressMessage, sent synchronously), then asks the loaders to
 // stop when a quit request waits (a quit signal or PostQuitMessage), so a
 // quit during loading ends the saver within one texture or object.
+// The loading screen does not change while the scene loads, so it is redrawn
+// on the first report and then at most LoadingRedrawsPerSecond times a
+// second (SaverRun.loadingRedraws counts them): each redraw clears the whole
+// window and waits for the renderer, and one after every texture and object
+// took close to half of the start-up with a software renderer.
 void ReportLoadProgressToWindow();
+constexpr uint64_t LoadingRedrawsPerSecond = 10;
 // One frame's work after the time is measured: advances the camera by the
 // scaled time, updates the three frame lists with the unscaled time, draws.
 void AdvanceAndDrawFrame(double elapsed);

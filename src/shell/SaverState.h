@@ -72,6 +72,10 @@ struct SaverRunState {
   uint64_t framesPresented = 0;
   // Test hook: when non-zero the frame loop also stops after this many frames.
   uint64_t frameLoopLimit = 0;
+  // Loading-screen redraws of this run's loading, and the counter value at
+  // the last one.
+  uint64_t loadingRedraws = 0;
+  uint64_t loadingDrawnAt = 0;
 
   // The run draws into a host's window (SaverApp::host): no display mode,
   // gamma or cursor changes, and keys and the mouse do not end it.

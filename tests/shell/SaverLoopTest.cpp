@@ -327,6 +327,31 @@ TEST_F(SaverLoopTest, QuitDuringLoadingStopsAtTheNextReport) {
   LoadProgress = LoadProgressHooks{};
 }
 
+// The loading screen is redrawn on the first report, then at most ten times
+// a second; every report still looks for a quit request.
+TEST_F(SaverLoopTest, LoadingScreenRedrawsAreSpacedButQuitsAreSeenAtEveryReport) {
+  PlatformClearMessageQueue();
+  LoadProgress = LoadProgressHooks{};
+  SaverRun.loadingRedraws = 0;
+  ReportLoadProgressToWindow();
+  EXPECT_EQ(SaverRun.loadingRedraws, 1u);
+  SaverRun.loadingDrawnAt = PerformanceCounter(); // as if it had just been drawn
+  for (int i = 0; i < 5; ++i)
+    ReportLoadProgressToWindow();
+  EXPECT_EQ(SaverRun.loadingRedraws, 1u);
+
+  PlatformPostQuitMessage(0);
+  ReportLoadProgressToWindow();
+  EXPECT_TRUE(LoadProgress.stopRequested);
+  EXPECT_EQ(SaverRun.loadingRedraws, 1u);
+
+  SaverRun.loadingDrawnAt -= PerformanceFrequency() / LoadingRedrawsPerSecond;
+  ReportLoadProgressToWindow();
+  EXPECT_EQ(SaverRun.loadingRedraws, 2u);
+  PlatformClearMessageQueue();
+  LoadProgress = LoadProgressHooks{};
+}
+
 TEST(SpeedFactorTest, CameraTimeScale) {
   EXPECT_FLOAT_EQ(ComputeSpeedFactor(25), 1.0f);
   EXPECT_FLOAT_EQ(ComputeSpeedFactor(0), 0.5f);
