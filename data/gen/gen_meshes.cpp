@@ -1,5 +1,8 @@
 // Writes the scene's triangle meshes in the .dat format into <out>/meshes:
 //   sphere.dat   unit sphere, poles on y, smooth normals, seamless texcoords
+//   sphere_mid.dat, sphere_low.dat
+//                the same sphere with half and a quarter of the slices and
+//                stacks, for spheres small on the screen
 //   env.dat      the sky: a cube seen from its centre (no poles to pinch)
 //   station.dat  the space station's hull: hub, spine, ring, spokes, dock
 //   panels.dat   its solar panel wings
@@ -344,7 +347,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string out = argv[1];
-  bool ok = Write(out, "sphere.dat", Sphere(64, 32)) && Write(out, "env.dat", SkyCube(4)) &&
+  bool ok = Write(out, "sphere.dat", Sphere(64, 32)) &&
+            Write(out, "sphere_mid.dat", Sphere(32, 16)) &&
+            Write(out, "sphere_low.dat", Sphere(16, 8)) && Write(out, "env.dat", SkyCube(4)) &&
             Write(out, "station.dat", StationHull()) && Write(out, "panels.dat", StationPanels()) &&
             Write(out, "windows.dat", StationWindows()) && Write(out, "dome.dat", StationDome());
   return ok ? 0 : 1;

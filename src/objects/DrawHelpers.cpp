@@ -3,7 +3,9 @@
 #include "scene/ViewShape.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace drawhelpers {
 
@@ -83,6 +85,26 @@ void DrawQuad(float hw, float hh, const TextureExtent& lit) {
   glTexCoord2f(lit.u1, lit.v0);
   glVertex2f(x1, y0);
   glEnd();
+}
+
+float UnitSphereScreenRadius() {
+  GLfloat mv[16], p[16];
+  GLint viewport[4];
+  glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+  glGetFloatv(GL_PROJECTION_MATRIX, p);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  // Pixels per unit of x / -z (and y / -z) on the screen.
+  const float scale = std::max(std::fabs(p[0]) * static_cast<float>(viewport[2]),
+                               std::fabs(p[5]) * static_cast<float>(viewport[3])) /
+                      2.0f;
+  const float radius = std::sqrt(mv[0] * mv[0] + mv[1] * mv[1] + mv[2] * mv[2]);
+  const float depth = -mv[14];
+  float pixels = std::numeric_limits<float>::infinity();
+  if (p[11] == 0.0f) // no perspective: the size does not depend on depth
+    pixels = radius * scale;
+  else if (depth > radius)
+    pixels = radius * scale / std::sqrt(depth * depth - radius * radius);
+  return std::isfinite(pixels) ? pixels : std::numeric_limits<float>::infinity();
 }
 
 bool UnitSphereOutsideView() {

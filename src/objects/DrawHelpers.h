@@ -52,6 +52,13 @@ void DrawQuad(float hw, float hh, const TextureExtent& lit = TextureExtent{});
 // The modelview matrix may scale, as long as it scales alike along every
 // axis.
 bool UnitSphereOutsideView();
+// The radius on the screen, in pixels, of that unit sphere under the current
+// projection and viewport: the larger of the viewport's two scales applied
+// to the sphere's angular radius at its depth, which never falls short of
+// what a perspective makes of a sphere away from the middle of the view.
+// Infinite when the sphere reaches the eye's plane or the matrices are not
+// finite.
+float UnitSphereScreenRadius();
 
 // Loads the identity into the texture matrix; the modelview matrix is current
 // afterwards.

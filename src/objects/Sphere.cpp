@@ -143,6 +143,8 @@ void ReadSphereBlock(BlockLines& block, ObjectFileLoad& load) {
     }
   }
 
+  if (!sphere->env)
+    sphere->coarseGeometry = CoarserVersions(store, sphere->geometry);
   // A satellite of nothing: "sys" without a parent found is ignored.
   if (!sphere->parent)
     sphere->sys = false;
@@ -355,8 +357,9 @@ void SphereObject::Render(const Camera& camera) {
     ResetTextureMatrix();
     glEnable(GL_LIGHTING);
   } else if (env || !UnitSphereOutsideView()) {
-    // A body wholly outside the view is not sent to be drawn.
-    glCallList(geometry);
+    // A body wholly outside the view is not sent to be drawn; one small on
+    // the screen is drawn with a coarser sphere when the data has one.
+    glCallList(ListForScreenRadius(geometry, coarseGeometry, UnitSphereScreenRadius()));
   }
 
   if (depth)

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "scene/GeometryStore.h"
 #include "scene/SceneObject.h"
 
 class SphereObject : public SceneObject {
@@ -25,6 +26,9 @@ public:
   Vec3 orientAxis{1.0f, 0.0f, 0.0f};
   float orientAngle = 90.0f;
   uint32_t geometry = 0; // the block reader sets it to sphereList
+  // Coarser versions of the geometry the store has (sphere and shells),
+  // drawn when the sphere is small on the screen.
+  CoarseLists coarseGeometry;
   float flashTime = 1.0f;
   float flashPeriod = 1.0f;
   float flashOffsetU = 0.0f;

@@ -108,6 +108,14 @@ bool ArchiveFile::Open(const char* member) {
   return failure == rar::Failure::None;
 }
 
+bool ArchiveFile::OpenIfPresent(const char* member) {
+  std::string why;
+  rar::Failure failure = Load(ArchiveFileName, member, &why);
+  if (failure != rar::Failure::None && failure != rar::Failure::Missing)
+    NoteFailure(member, failure, why);
+  return failure == rar::Failure::None;
+}
+
 bool ArchiveFile::OpenFrom(const char* archivePath, const char* member, std::string* why) {
   return Load(archivePath, member, why) == rar::Failure::None;
 }

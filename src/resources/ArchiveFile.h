@@ -29,6 +29,10 @@ public:
   // empty reads as an empty member. A failure is noted in ArchiveAccess and,
   // unless it is told otherwise, said in one line on stderr.
   bool Open(const char* member);
+  // Open for a member the data may leave out: when the archive has no member
+  // of that name this is false with nothing noted or said; any other failure
+  // is noted and said as by Open.
+  bool OpenIfPresent(const char* member);
   // Same, from an archive at the given path, noting and saying nothing (tools
   // and tests); with `why` given, the reason of a failure is stored there.
   bool OpenFrom(const char* archivePath, const char* member, std::string* why = nullptr);

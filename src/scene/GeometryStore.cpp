@@ -163,9 +163,53 @@ void BuildShellLists(GeometryStoreRecord& store, const char* member) {
     CompileRing(store.ringList);
 }
 
+namespace {
+
+// A coarser sphere and its two shells, when the data holds the member.
+void LoadCoarseSphere(GeometryStoreRecord& store, int level) {
+  ArchiveFile file;
+  if (!file.OpenIfPresent(CoarseSphereMembers[level]))
+    return;
+  DatMesh mesh;
+  ReadDatMesh(file, false, mesh);
+  file.Close();
+  uint32_t* lists[3] = {&store.coarseSphereLists[level], &store.coarseAtmosphereLists[level],
+                        &store.coarseScatterLists[level]};
+  const CornerAlpha alphas[3] = {CornerAlpha::None, CornerAlpha::Atmosphere, CornerAlpha::Scatter};
+  for (int i = 0; i < 3; ++i) {
+    *lists[i] = glGenLists(1);
+    if (*lists[i])
+      CompileMesh(*lists[i], mesh, alphas[i]);
+  }
+}
+
+} // namespace
+
 void LoadSharedGeometry(GeometryStoreRecord& store) {
   store.envList = LoadDatMesh("meshes\\env.dat", false);
   store.sphereList = LoadDatMesh("meshes\\sphere.dat", false);
   store.noisedSphereList = LoadDatMesh("meshes\\sphere.dat", true);
   BuildShellLists(store, "meshes\\sphere.dat");
+  for (int level = 0; level < 2; ++level)
+    LoadCoarseSphere(store, level);
+}
+
+CoarseLists CoarserVersions(const GeometryStoreRecord& store, uint32_t list) {
+  CoarseLists coarse;
+  const uint32_t* from = list == 0                      ? nullptr
+                         : list == store.sphereList     ? store.coarseSphereLists
+                         : list == store.atmosphereList ? store.coarseAtmosphereLists
+                         : list == store.scatterList    ? store.coarseScatterLists
+                                                        : nullptr;
+  if (from)
+    for (int level = 0; level < 2; ++level)
+      coarse.lists[level] = from[level];
+  return coarse;
+}
+
+uint32_t ListForScreenRadius(uint32_t list, const CoarseLists& coarse, float pixels) {
+  for (int level = 1; level >= 0; --level)
+    if (coarse.lists[level] && pixels <= CoarseSphereRadius[level])
+      return coarse.lists[level];
+  return list;
 }

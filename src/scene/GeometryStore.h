@@ -18,14 +18,42 @@ struct GeometryStoreRecord {
   uint32_t atmosphereList = 0; // sphere mesh with alpha 3x^2 - 0.6
   uint32_t scatterList = 0;    // sphere mesh with alpha 1.6x + 1.6
   uint32_t ringList = 0;       // generated ring in the x-y plane
+  // Coarser versions of sphereList, atmosphereList and scatterList, from
+  // CoarseSphereMembers when the data has them (0 where it has not), for
+  // spheres small on the screen (ListForScreenRadius).
+  uint32_t coarseSphereLists[2] = {};
+  uint32_t coarseAtmosphereLists[2] = {};
+  uint32_t coarseScatterLists[2] = {};
 };
+
+// The coarser sphere meshes a data set may hold beside "meshes\sphere.dat":
+// the same sphere with fewer slices and stacks, coarsest last.
+constexpr const char* CoarseSphereMembers[2] = {"meshes\\sphere_mid.dat", "meshes\\sphere_low.dat"};
+// The largest radius on the screen, in pixels, at which each coarser sphere
+// is drawn in place of the finer one. With the bundled meshes (64, 32 and 16
+// sides round the equator) the outline then strays at most half a pixel
+// from the finest sphere's.
+constexpr float CoarseSphereRadius[2] = {100.0f, 25.0f};
+
+// Coarser versions of one list, coarsest last; 0 where there is none.
+struct CoarseLists {
+  uint32_t lists[2] = {};
+};
+// What the store holds coarser of `list` when it is its sphere, atmosphere
+// or scatter list; none for any other list.
+CoarseLists CoarserVersions(const GeometryStoreRecord& store, uint32_t list);
+// The list to draw in place of `list` at a radius on the screen of `pixels`:
+// the coarsest of `coarse` whose CoarseSphereRadius is at least `pixels`,
+// else `list` itself.
+uint32_t ListForScreenRadius(uint32_t list, const CoarseLists& coarse, float pixels);
 
 // Compiles the .dat member into a new display list (roughening each vertex by
 // a random turn of up to 2.6 degrees when asked); 0 when no list was created.
 uint32_t LoadDatMesh(const char* member, bool roughen);
 // Builds the store's atmosphereList, scatterList and ringList from the member.
 void BuildShellLists(GeometryStoreRecord& store, const char* member);
-// Fills the store: env, sphere, noised sphere, then the shell lists.
+// Fills the store: env, sphere, noised sphere, the shell lists, then the
+// coarser spheres and their shells (members the data may leave out).
 void LoadSharedGeometry(GeometryStoreRecord& store);
 
 // --- The .dat mesh reader, exposed for tests and tools ---------------------

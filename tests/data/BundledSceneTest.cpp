@@ -163,8 +163,9 @@ TEST(BundledArchive, HoldsEveryMemberTheSaverReads) {
       << "texture.txt must list the clock atlas";
   for (const std::string& t : s.textureFiles)
     EXPECT_TRUE(HasMember("textures\\" + t)) << t << " is listed in texture.txt";
-  for (const char* member : {"textures\\load.jpg", "textures\\sign.jpg", "meshes\\env.dat",
-                             "meshes\\sphere.dat", "env.txt", "worlds.txt", "music.ogg"})
+  for (const char* member :
+       {"textures\\load.jpg", "textures\\sign.jpg", "meshes\\env.dat", "meshes\\sphere.dat",
+        CoarseSphereMembers[0], CoarseSphereMembers[1], "env.txt", "worlds.txt", "music.ogg"})
     EXPECT_TRUE(HasMember(member)) << member;
   ASSERT_FALSE(s.objectFiles.empty());
   for (const std::string& f : s.objectFiles)
@@ -267,21 +268,25 @@ TEST(BundledScene, LoadsThroughTheLoadersWithNothingMissing) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// The sphere shares its vertices (one per pole), so the roughened sphere
-// cannot tear: every edge belongs to exactly two triangles. The texture seam
-// is a second set of texture coordinates, not a second set of vertices. The
-// sky is closed the same way: a cube inside the unit sphere, its corners on
-// it, seen from its centre.
+// The spheres (and their coarser versions) share their vertices (one per
+// pole), so the roughened sphere cannot tear: every edge belongs to exactly
+// two triangles. The texture seam is a second set of texture coordinates,
+// not a second set of vertices. The sky is closed the same way: a cube
+// inside the unit sphere, its corners on it, seen from its centre.
 TEST(BundledMeshes, SphereAndSkyAreClosed) {
   REQUIRE_ARCHIVE();
-  for (const char* member : {"meshes\\sphere.dat", "meshes\\env.dat"}) {
+  const std::pair<const char*, size_t> meshes[] = {{"meshes\\sphere.dat", 1000},
+                                                   {"meshes\\sphere_mid.dat", 400},
+                                                   {"meshes\\sphere_low.dat", 100},
+                                                   {"meshes\\env.dat", 12}};
+  for (const auto& [member, leastTriangles] : meshes) {
     SCOPED_TRACE(member);
     const bool sky = std::string(member) == "meshes\\env.dat";
     ArchiveFile f;
     ASSERT_TRUE(f.OpenFrom(ArchivePath.c_str(), member));
     DatMesh mesh;
     ReadDatMesh(f, false, mesh);
-    ASSERT_GT(mesh.TrianglesHeld(), sky ? 12u : 1000u);
+    ASSERT_GT(mesh.TrianglesHeld(), leastTriangles);
     EXPECT_EQ(mesh.TrianglesHeld(), mesh.triangleCount);
     std::map<std::pair<uint32_t, uint32_t>, int> edges;
     for (size_t t = 0; t < mesh.TrianglesHeld(); ++t) {
@@ -490,7 +495,8 @@ TEST(BundledMeshes, EveryMeshHasValidIndicesUnitNormalsAndOutwardFaces) {
   SceneScripts s;
   s.Read();
   std::vector<std::string> all = s.meshes;
-  all.push_back("meshes\\sphere.dat");
+  for (const char* sphere : {"meshes\\sphere.dat", CoarseSphereMembers[0], CoarseSphereMembers[1]})
+    all.push_back(sphere);
   for (const std::string& member : all) {
     SCOPED_TRACE(member);
     ArchiveFile f;

@@ -5,7 +5,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 
 #include "motion/Camera.h"
@@ -288,5 +290,86 @@ TEST_F(SphereRender, OnlyBodiesWhollyOutsideTheViewAreLeftOut) {
     for (size_t i = 0; i < picture.size() && !lit; i += 4)
       lit = picture[i] > 0;
     EXPECT_EQ(lit, c.seen);
+  }
+}
+
+// The radius a body takes on the screen, against the pixels it lights: on
+// the axis of the view they agree; away from it the figure may only be the
+// larger. A body that reaches the eye's plane has no finite radius.
+TEST_F(SphereRender, ScreenRadiusMatchesThePixelsABodyLights) {
+  REQUIRE_GL(ctx);
+  struct Case {
+    Vec3 place;
+    float radius;
+    bool onAxis;
+  } cases[] = {
+      {{0, 0, 0}, 2, true}, {{0, 0, 10}, 2, true}, {{0, 0, 0}, 5, true}, {{8, 5, 0}, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.place.x << " " << c.place.y << " " << c.place.z << " r " << c.radius);
+    glPushMatrix();
+    glTranslatef(c.place.x, c.place.y, c.place.z);
+    glScalef(c.radius, c.radius, c.radius);
+    const float figure = drawhelpers::UnitSphereScreenRadius();
+    glPopMatrix();
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    std::unique_ptr<SphereObject> s(Plain(c.place, c.radius));
+    s->Render(camera);
+    const std::vector<uint8_t> picture = ctx.ReadAll();
+    int left = W, right = -1;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (picture[(static_cast<size_t>(y) * W + x) * 4] > 0) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    ASSERT_GE(right, left);
+    const float lit = static_cast<float>(right - left + 1) / 2.0f;
+    if (c.onAxis)
+      EXPECT_NEAR(figure, lit, 1.0f);
+    else
+      EXPECT_GE(figure, lit - 0.5f);
+  }
+  glPushMatrix();
+  glTranslatef(0, 0, 19);
+  glScalef(2, 2, 2);
+  EXPECT_TRUE(std::isinf(drawhelpers::UnitSphereScreenRadius()));
+  glPopMatrix();
+}
+
+// A body small on the screen is drawn with the coarser sphere made for its
+// size (here each coarse list draws the sphere in a colour of its own).
+TEST_F(SphereRender, SmallBodiesAreDrawnWithTheCoarserSpheres) {
+  REQUIRE_GL(ctx);
+  const uint32_t full = LoadedScene.geometry.sphereList;
+  auto tinted = [full](float r, float g, float b) {
+    const uint32_t list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glColor3f(r, g, b);
+    glCallList(full);
+    glEndList();
+    return list;
+  };
+  const uint32_t mid = tinted(1, 0, 0), low = tinted(0, 1, 0);
+  // Bodies at the centre of the view, 60 pixels to a unit of x / -z.
+  struct Case {
+    float z, radius;
+    int r, g, b;
+  } cases[] = {
+      {0, 2, 0, 255, 0},         // about 6 pixels: the low sphere
+      {0, 12, 255, 0, 0},        // 45: the mid sphere
+      {17, 2.8f, 255, 255, 255}, // 156: the whole sphere
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "z " << c.z << " r " << c.radius);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    std::unique_ptr<SphereObject> s(Plain(Vec3(0, 0, c.z), c.radius));
+    s->coarseGeometry = CoarseLists{{mid, low}};
+    s->Render(camera);
+    const auto got = ctx.Pixel(W / 2, H / 2);
+    EXPECT_EQ(got.r, c.r);
+    EXPECT_EQ(got.g, c.g);
+    EXPECT_EQ(got.b, c.b);
   }
 }

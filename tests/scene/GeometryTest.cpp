@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "platform/Random.h"
+#include "resources/ArchiveFile.h"
 #include "scene/GeometryStore.h"
 #include "scene/SceneTestUtil.h"
 #include "support/GlTestContext.h"
@@ -286,6 +288,46 @@ TEST(DatMeshGl, ShellListsTakeTheirAlphaFromX) {
   EXPECT_EQ(ctx.Pixel(45 + 36, 15).r, 255); // radius 0.8
   EXPECT_EQ(ctx.Pixel(45 - 36, 15).r, 255);
   EXPECT_EQ(ctx.Pixel(45, 15 + 12).r, 255);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The coarser spheres come from their own members when the data has them;
+// one left out costs nothing and is no failure. A sphere small on the screen
+// is drawn with the coarsest version there is for its size.
+TEST(DatMeshGl, CoarserSpheresAreOptionalAndChosenByScreenRadius) {
+  GlTestContext ctx(16, 16);
+  REQUIRE_GL(ctx);
+  TestArchiveDir dir({{"meshes\\sphere.dat", DatBytes(UnitSphereMesh(24, 12))},
+                      {"meshes\\env.dat", DatBytes(UnitSphereMesh(8, 4))},
+                      {"meshes\\sphere_mid.dat", DatBytes(UnitSphereMesh(12, 6))}});
+  ASSERT_TRUE(dir.Ok());
+  ArchiveAccess = {};
+  GeometryStoreRecord store;
+  LoadSharedGeometry(store);
+  EXPECT_EQ(ArchiveAccess.failureCount, 0u) << "a coarser sphere left out is no failure";
+  ASSERT_NE(store.sphereList, 0u);
+  ASSERT_NE(store.coarseSphereLists[0], 0u);
+  ASSERT_NE(store.coarseAtmosphereLists[0], 0u);
+  ASSERT_NE(store.coarseScatterLists[0], 0u);
+  EXPECT_EQ(store.coarseSphereLists[1], 0u);
+
+  const CoarseLists sphere = CoarserVersions(store, store.sphereList);
+  EXPECT_EQ(sphere.lists[0], store.coarseSphereLists[0]);
+  EXPECT_EQ(CoarserVersions(store, store.scatterList).lists[0], store.coarseScatterLists[0]);
+  for (uint32_t other : {store.ringList, store.envList, store.noisedSphereList, 0u})
+    EXPECT_EQ(CoarserVersions(store, other).lists[0], 0u) << other;
+
+  // Without the low sphere, the mid one serves the smallest too.
+  const uint32_t full = store.sphereList, mid = sphere.lists[0];
+  EXPECT_EQ(ListForScreenRadius(full, sphere, 500.0f), full);
+  EXPECT_EQ(ListForScreenRadius(full, sphere, 100.5f), full);
+  EXPECT_EQ(ListForScreenRadius(full, sphere, 100.0f), mid);
+  EXPECT_EQ(ListForScreenRadius(full, sphere, 3.0f), mid);
+  const CoarseLists both{{mid, 77}};
+  EXPECT_EQ(ListForScreenRadius(full, both, 60.0f), mid);
+  EXPECT_EQ(ListForScreenRadius(full, both, 25.0f), 77u);
+  EXPECT_EQ(ListForScreenRadius(full, both, std::numeric_limits<float>::infinity()), full);
+  EXPECT_EQ(ListForScreenRadius(full, CoarseLists{}, 1.0f), full);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
