@@ -127,6 +127,16 @@ template <typename Requests> bool WithoutErrors(Display* display, Requests reque
   return X11.errors == before;
 }
 
+// The attributes of an X window, with the errors its end would raise caught:
+// false when the number names no window (any more).
+bool ReadAttributes(Display* display, unsigned long x11Window, XWindowAttributes& attributes) {
+  Status found = 0;
+  const bool clean = WithoutErrors(display, [&] {
+    found = XGetWindowAttributes(display, static_cast<Window>(x11Window), &attributes);
+  });
+  return clean && found;
+}
+
 // The X display and window under an SDL window; false off X11.
 bool SdlX11Window(SDL_Window* window, Display** display, Window* x11Window) {
   if (!window)
@@ -438,15 +448,9 @@ bool X11AttachForeign(WindowRecord& window, unsigned long nativeWindow) {
   if (!display)
     return false;
   XWindowAttributes attributes;
-  Status found = 0;
-  bool clean = WithoutErrors(display, [&] {
-    found = XGetWindowAttributes(display, static_cast<Window>(nativeWindow), &attributes);
-  });
-  if (!clean || !found)
+  if (!ReadAttributes(display, nativeWindow, attributes))
     return false;
   window.x11Window = nativeWindow;
-  window.hostWidth = attributes.width;
-  window.hostHeight = attributes.height;
   return true;
 }
 
@@ -456,15 +460,15 @@ bool X11AttachHost(WindowRecord& window, unsigned long nativeWindow) {
   Display* display = OwnDisplay();
   if (!display || !nativeWindow)
     return false;
-  XWindowAttributes attributes;
-  Status found = 0;
-  bool clean = WithoutErrors(display, [&] {
-    found = XGetWindowAttributes(display, static_cast<Window>(nativeWindow), &attributes);
-    // Only the structure: the host keeps the input (and several clients may
-    // watch the structure of one window, where only one may take its buttons).
+  // Only the structure: the host keeps the input (and several clients may
+  // watch the structure of one window, where only one may take its buttons).
+  // Watched first, so that no resize falls between the size read and the
+  // events that follow it.
+  WithoutErrors(display, [&] {
     XSelectInput(display, static_cast<Window>(nativeWindow), StructureNotifyMask);
   });
-  if (!clean || !found)
+  XWindowAttributes attributes;
+  if (!ReadAttributes(display, nativeWindow, attributes))
     return false;
   window.x11Window = nativeWindow;
   window.hostWidth = attributes.width;
@@ -482,13 +486,7 @@ void* X11CreateGlContext(WindowRecord& window) {
   if (!display || window.lost)
     return nullptr;
   XWindowAttributes attributes;
-  Status found = 0;
-  if (!WithoutErrors(display,
-                     [&] {
-                       found = XGetWindowAttributes(display, static_cast<Window>(window.x11Window),
-                                                    &attributes);
-                     }) ||
-      !found)
+  if (!ReadAttributes(display, window.x11Window, attributes))
     return nullptr;
   // The context takes the window's own visual: GLX draws into a window only
   // in a visual of its own kind.
@@ -616,11 +614,7 @@ bool X11GetClientSize(const WindowRecord& window, int* width, int* height) {
     return true;
   }
   XWindowAttributes attributes;
-  Status found = 0;
-  bool clean = WithoutErrors(X11.display, [&] {
-    found = XGetWindowAttributes(X11.display, static_cast<Window>(window.x11Window), &attributes);
-  });
-  if (!clean || !found)
+  if (!ReadAttributes(X11.display, window.x11Window, attributes))
     return false;
   *width = attributes.width;
   *height = attributes.height;
