@@ -7,9 +7,7 @@
 #include "shell/PreviewMode.h"
 #include "shell/SaverLoop.h"
 
-#include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,7 +98,6 @@ constexpr NumberOption NumberOptions[] = {
 bool ReadClampedNumber(const std::string& text, int low, int high, int* value) {
   if (text.empty())
     return false;
-  errno = 0;
   char* end = nullptr;
   long n = strtol(text.c_str(), &end, 10);
   if (end == text.c_str() || *end || !isdigit(static_cast<unsigned char>(end[-1])))
@@ -281,11 +278,11 @@ void ApplyHostSettings(const HostOptions& host) {
     Settings.TimeFormat = host.timeFormat != 0;
   if (host.enableMusic >= 0)
     Settings.EnableMusic = host.enableMusic != 0;
+  // The numbers were held to their ranges as they were read.
   if (host.volume >= 0)
-    Settings.Volume = static_cast<uint32_t>(
-        std::clamp(host.volume, static_cast<int>(VolumeMin), static_cast<int>(VolumeMax)));
+    Settings.Volume = static_cast<uint32_t>(host.volume);
   if (host.speed >= 0)
-    Settings.Speed = static_cast<uint32_t>(std::clamp(host.speed, 0, static_cast<int>(SpeedMax)));
+    Settings.Speed = static_cast<uint32_t>(host.speed);
 }
 
 bool SaverApp::StartUp() {
