@@ -57,6 +57,26 @@ void Strip(float h, const Vec3& a, const Vec3& b, const Vec3* normal, const Text
 }
 } // namespace
 
+void AddSpriteTriangles(const Vec3& at, float h, const Vec3& a, const Vec3& b,
+                        const TextureExtent& lit, const Vec3* normal) {
+  SpriteCorner c[4];
+  Corners(h, a, b, lit, c);
+  // A strip's second triangle is (1, 2, 3) with its winding turned: 2, 1, 3.
+  static constexpr int Order[6] = {0, 1, 2, 2, 1, 3};
+  for (int k : Order) {
+    if (normal)
+      glNormal3f(normal->x, normal->y, normal->z);
+    glTexCoord2f(c[k].u, c[k].v);
+    const Vec3 q = at + c[k].at;
+    glVertex3f(q.x, q.y, q.z);
+  }
+}
+
+Vec3 TurnedAsGlRotate(Vec3 v, const Vec3& axis, float degrees) {
+  RotateAboutAxis(v, axis, -degrees); // that one turns the other way
+  return v;
+}
+
 void DrawSprite(float h, const Vec3& a, const Vec3& b) { Strip(h, a, b, nullptr, TextureExtent{}); }
 
 void DrawSprite(float h, const Vec3& a, const Vec3& b, const Vec3& normal) {

@@ -41,6 +41,17 @@ void DrawSprite(float h, const Vec3& a, const Vec3& b, const Vec3& normal);
 void DrawSprite(float h, const Vec3& a, const Vec3& b, const TextureExtent& lit);
 void DrawSprite(float h, const Vec3& a, const Vec3& b, const Vec3& normal,
                 const TextureExtent& lit);
+// One sprite of a batch: the two triangles the strip of
+// DrawSprite(h, a, b, lit) makes (the same corners, order and winding), moved
+// by `at`. Many sprites go into one glBegin(GL_TRIANGLES) ... glEnd() this
+// way, in place of a matrix and a draw call each, which cost the driver far
+// more than the triangles. With a normal, glNormal3f(normal) comes before
+// each vertex.
+void AddSpriteTriangles(const Vec3& at, float h, const Vec3& a, const Vec3& b,
+                        const TextureExtent& lit, const Vec3* normal = nullptr);
+// v turned by `degrees` about `axis` the way glRotate turns it
+// (anticlockwise seen from the axis' tip); unchanged for an axis of length 0.
+Vec3 TurnedAsGlRotate(Vec3 v, const Vec3& axis, float degrees);
 // A rectangle of half width hw and half height hh about the origin in the
 // xy plane, texture coordinates (0, 0) at (-hw, -hh) to (1, 1) at (hw, hh),
 // cut down to `lit` in the same way (GL_QUADS).

@@ -217,6 +217,9 @@ void ParticleSystemObject::Render(const Camera& camera) {
     Vec3 x2(m[0], m[4], m[8]);
     Vec3 y2(m[1], m[5], m[9]);
     Vec3 z2 = Cross(x2, y2);
+    // Every particle in one draw: each sprite's turn is applied to its axes
+    // here rather than by a matrix of its own.
+    glBegin(GL_TRIANGLES);
     for (int i = 0; i < n; ++i) {
       const Vec3& p = particlePos[i];
       float h, degrees, alpha;
@@ -231,13 +234,11 @@ void ParticleSystemObject::Render(const Camera& camera) {
       }
       if (!IsFinite(p) || !std::isfinite(h) || !std::isfinite(degrees))
         continue;
-      glPushMatrix();
-      glTranslated(p.x, p.y, p.z);
-      glRotated(degrees, z2.x, z2.y, z2.z);
       glColor4f(1.0f, 1.0f, 1.0f, alpha);
-      DrawSprite(h, x2, y2, textureLit);
-      glPopMatrix();
+      AddSpriteTriangles(p, h, TurnedAsGlRotate(x2, z2, degrees), TurnedAsGlRotate(y2, z2, degrees),
+                         textureLit);
     }
+    glEnd();
 
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
@@ -270,15 +271,15 @@ void ParticleSystemObject::Render(const Camera& camera) {
       DrawSprite(flashSize, x3, y3, normal, textureLit);
       glPopMatrix();
 
+      glBegin(GL_TRIANGLES); // every spark in one draw, as above
       for (int i = 0; i < n; ++i) {
         const Vec3& p = particlePos[i];
-        glPushMatrix();
-        glTranslated(p.x, p.y, p.z);
-        glRotated(20.0f * k * static_cast<float>(n - 2 * i), normal.x, normal.y, normal.z);
+        const float degrees = 20.0f * k * static_cast<float>(n - 2 * i);
         glColor4f(1.0f, 1.0f, 1.0f, FlashBaseAlpha(i) + 0.4f * RandUnit());
-        DrawSprite(250.0f, x3, y3, normal, textureLit);
-        glPopMatrix();
+        AddSpriteTriangles(p, 250.0f, TurnedAsGlRotate(x3, normal, degrees),
+                           TurnedAsGlRotate(y3, normal, degrees), textureLit, &normal);
       }
+      glEnd();
 
       glEnable(GL_ALPHA_TEST);
       glDepthMask(GL_TRUE);

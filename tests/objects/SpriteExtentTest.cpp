@@ -109,4 +109,60 @@ TEST_F(SpriteExtent, CutSpritesDrawTheSamePictureOnFewerPixels) {
   }
 }
 
+// Particles go to the driver as one batch of triangles, each sprite turned
+// and moved by the program: the picture is the one a matrix and a strip per
+// sprite drew, with the same faces culled.
+TEST_F(SpriteExtent, ABatchOfSpritesDrawsWhatEachSpritesOwnMatrixDrew) {
+  struct Sprite {
+    Vec3 at;
+    float h, degrees, alpha;
+  };
+  const Sprite sprites[] = {{Vec3(-2.5f, 1.0f, 0.0f), 2.0f, 0.0f, 0.9f},
+                            {Vec3(1.5f, -0.5f, 1.0f), 3.0f, 37.0f, 0.5f},
+                            {Vec3(0.5f, 2.0f, -2.0f), 1.5f, -1234.5f, 1.0f}};
+  const Vec3 a(0.8f, 0.6f, 0.0f), b(-0.6f, 0.8f, 0.0f), axis(0.1f, 0.2f, 1.0f);
+  const Vec3 normal(0, 0, 1);
+  for (const bool cullFront : {false, true}) {
+    SCOPED_TRACE(cullFront ? "front faces culled" : "no culling");
+    auto state = [&] {
+      if (cullFront) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+      }
+    };
+    const auto own = Picture(true, [&] {
+      state();
+      for (const Sprite& s : sprites) {
+        glPushMatrix();
+        glTranslated(s.at.x, s.at.y, s.at.z);
+        glRotated(s.degrees, axis.x, axis.y, axis.z);
+        glColor4f(1, 1, 1, s.alpha);
+        DrawSprite(s.h, a, b, normal, lit);
+        glPopMatrix();
+      }
+    });
+    const auto batch = Picture(true, [&] {
+      state();
+      glBegin(GL_TRIANGLES);
+      for (const Sprite& s : sprites) {
+        glColor4f(1, 1, 1, s.alpha);
+        drawhelpers::AddSpriteTriangles(
+            s.at, s.h, drawhelpers::TurnedAsGlRotate(a, axis, s.degrees),
+            drawhelpers::TurnedAsGlRotate(b, axis, s.degrees), lit, &normal);
+      }
+      glEnd();
+    });
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    if (cullFront)
+      EXPECT_EQ(Lit(own), 0); // seen from their front
+    else
+      EXPECT_GT(Lit(own), 1000);
+    // The corners are computed apart from the driver's matrices: a pixel on
+    // an edge may fall the other way.
+    EXPECT_NEAR(Lit(batch), Lit(own), 6);
+    EXPECT_LE(MaxDifference(own, batch), 2);
+  }
+}
+
 } // namespace
