@@ -100,18 +100,14 @@ bool ArchiveFile::Hold(const char* member, const void* bytes, size_t count) {
   return true;
 }
 
-bool ArchiveFile::Open(const char* member) {
-  std::string why;
-  rar::Failure failure = Load(ArchiveFileName, member, &why);
-  if (failure != rar::Failure::None)
-    NoteFailure(member, failure, why);
-  return failure == rar::Failure::None;
-}
+bool ArchiveFile::Open(const char* member) { return OpenNoting(member, true); }
 
-bool ArchiveFile::OpenIfPresent(const char* member) {
+bool ArchiveFile::OpenIfPresent(const char* member) { return OpenNoting(member, false); }
+
+bool ArchiveFile::OpenNoting(const char* member, bool missingIsFailure) {
   std::string why;
   rar::Failure failure = Load(ArchiveFileName, member, &why);
-  if (failure != rar::Failure::None && failure != rar::Failure::Missing)
+  if (failure != rar::Failure::None && (missingIsFailure || failure != rar::Failure::Missing))
     NoteFailure(member, failure, why);
   return failure == rar::Failure::None;
 }

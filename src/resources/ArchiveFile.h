@@ -65,6 +65,9 @@ public:
   uint32_t cursor = 0;
 
 private:
+  // Open and OpenIfPresent: the archive's member, a failure noted and said
+  // (a missing member only when it counts as one).
+  bool OpenNoting(const char* member, bool missingIsFailure);
   rar::Failure Load(const char* archivePath, const char* member, std::string* why);
 };
 

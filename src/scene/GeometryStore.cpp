@@ -173,13 +173,17 @@ void LoadCoarseSphere(GeometryStoreRecord& store, int level) {
   DatMesh mesh;
   ReadDatMesh(file, false, mesh);
   file.Close();
-  uint32_t* lists[3] = {&store.coarseSphereLists[level], &store.coarseAtmosphereLists[level],
-                        &store.coarseScatterLists[level]};
-  const CornerAlpha alphas[3] = {CornerAlpha::None, CornerAlpha::Atmosphere, CornerAlpha::Scatter};
-  for (int i = 0; i < 3; ++i) {
-    *lists[i] = glGenLists(1);
-    if (*lists[i])
-      CompileMesh(*lists[i], mesh, alphas[i]);
+  const struct {
+    CoarseLists& into;
+    CornerAlpha alpha;
+  } versions[3] = {{store.coarseSphere, CornerAlpha::None},
+                   {store.coarseAtmosphere, CornerAlpha::Atmosphere},
+                   {store.coarseScatter, CornerAlpha::Scatter}};
+  for (const auto& version : versions) {
+    uint32_t& list = version.into.lists[level];
+    list = glGenLists(1);
+    if (list)
+      CompileMesh(list, mesh, version.alpha);
   }
 }
 
@@ -195,16 +199,15 @@ void LoadSharedGeometry(GeometryStoreRecord& store) {
 }
 
 CoarseLists CoarserVersions(const GeometryStoreRecord& store, uint32_t list) {
-  CoarseLists coarse;
-  const uint32_t* from = list == 0                      ? nullptr
-                         : list == store.sphereList     ? store.coarseSphereLists
-                         : list == store.atmosphereList ? store.coarseAtmosphereLists
-                         : list == store.scatterList    ? store.coarseScatterLists
-                                                        : nullptr;
-  if (from)
-    for (int level = 0; level < 2; ++level)
-      coarse.lists[level] = from[level];
-  return coarse;
+  if (list == 0)
+    return {};
+  if (list == store.sphereList)
+    return store.coarseSphere;
+  if (list == store.atmosphereList)
+    return store.coarseAtmosphere;
+  if (list == store.scatterList)
+    return store.coarseScatter;
+  return {};
 }
 
 uint32_t ListForScreenRadius(uint32_t list, const CoarseLists& coarse, float pixels) {

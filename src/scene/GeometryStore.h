@@ -7,6 +7,11 @@
 
 #include "scene/DatMesh.h"
 
+// Coarser versions of one list, coarsest last; 0 where there is none.
+struct CoarseLists {
+  uint32_t lists[2] = {};
+};
+
 struct GeometryStoreRecord {
   uint32_t envList = 0;          // "meshes\env.dat"
   uint32_t sphereList = 0;       // "meshes\sphere.dat"
@@ -21,9 +26,7 @@ struct GeometryStoreRecord {
   // Coarser versions of sphereList, atmosphereList and scatterList, from
   // CoarseSphereMembers when the data has them (0 where it has not), for
   // spheres small on the screen (ListForScreenRadius).
-  uint32_t coarseSphereLists[2] = {};
-  uint32_t coarseAtmosphereLists[2] = {};
-  uint32_t coarseScatterLists[2] = {};
+  CoarseLists coarseSphere, coarseAtmosphere, coarseScatter;
 };
 
 // The coarser sphere meshes a data set may hold beside "meshes\sphere.dat":
@@ -35,10 +38,6 @@ constexpr const char* CoarseSphereMembers[2] = {"meshes\\sphere_mid.dat", "meshe
 // from the finest sphere's.
 constexpr float CoarseSphereRadius[2] = {100.0f, 25.0f};
 
-// Coarser versions of one list, coarsest last; 0 where there is none.
-struct CoarseLists {
-  uint32_t lists[2] = {};
-};
 // What the store holds coarser of `list` when it is its sphere, atmosphere
 // or scatter list; none for any other list.
 CoarseLists CoarserVersions(const GeometryStoreRecord& store, uint32_t list);

@@ -306,14 +306,14 @@ TEST(DatMeshGl, CoarserSpheresAreOptionalAndChosenByScreenRadius) {
   LoadSharedGeometry(store);
   EXPECT_EQ(ArchiveAccess.failureCount, 0u) << "a coarser sphere left out is no failure";
   ASSERT_NE(store.sphereList, 0u);
-  ASSERT_NE(store.coarseSphereLists[0], 0u);
-  ASSERT_NE(store.coarseAtmosphereLists[0], 0u);
-  ASSERT_NE(store.coarseScatterLists[0], 0u);
-  EXPECT_EQ(store.coarseSphereLists[1], 0u);
+  ASSERT_NE(store.coarseSphere.lists[0], 0u);
+  ASSERT_NE(store.coarseAtmosphere.lists[0], 0u);
+  ASSERT_NE(store.coarseScatter.lists[0], 0u);
+  EXPECT_EQ(store.coarseSphere.lists[1], 0u);
 
   const CoarseLists sphere = CoarserVersions(store, store.sphereList);
-  EXPECT_EQ(sphere.lists[0], store.coarseSphereLists[0]);
-  EXPECT_EQ(CoarserVersions(store, store.scatterList).lists[0], store.coarseScatterLists[0]);
+  EXPECT_EQ(sphere.lists[0], store.coarseSphere.lists[0]);
+  EXPECT_EQ(CoarserVersions(store, store.scatterList).lists[0], store.coarseScatter.lists[0]);
   for (uint32_t other : {store.ringList, store.envList, store.noisedSphereList, 0u})
     EXPECT_EQ(CoarserVersions(store, other).lists[0], 0u) << other;
 
