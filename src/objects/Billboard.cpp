@@ -161,10 +161,13 @@ void BillboardObject::Render(const Camera& camera) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glAlphaFunc(GL_ALWAYS, 0.0f);
   }
-  if (parentObject)
-    glColor4f(tint.x, tint.y, tint.z, alpha + 0.3f * RandUnit());
-  else
-    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+  Vec3 colour(1.0f, 1.0f, 1.0f);
+  float shownAlpha = alpha;
+  if (parentObject) {
+    colour = tint;
+    shownAlpha = alpha + 0.3f * RandUnit();
+  }
+  glColor4f(colour.x, colour.y, colour.z, shownAlpha);
   if (HiddenByBlink())
     draw = false;
 
@@ -176,7 +179,10 @@ void BillboardObject::Render(const Camera& camera) {
   // Added to what lies behind it (unless blended over it), an untiled sprite
   // is drawn only where its texture adds light.
   if (draw)
-    DrawSprite(h, wide, quadUp, !blend && tiling == 1.0f ? textureLit : TextureExtent{});
+    DrawSprite(h, wide, quadUp,
+               !blend && tiling == 1.0f
+                   ? textureLit.ForColor(colour.x, colour.y, colour.z, shownAlpha)
+                   : TextureExtent{});
 
   glDepthMask(GL_TRUE);
   glEnable(GL_LIGHTING);

@@ -43,12 +43,12 @@ const LensElement Elements[23] = {
 };
 
 void DrawStreak(const Vec3& at, float sx, float sy, float r, float g, float b, float a,
-                const Vec3& q, const Vec3& rr, const TextureExtent& lit) {
+                const Vec3& q, const Vec3& rr, const LitExtents& lit) {
   glLoadIdentity();
   glTranslatef(at.x, at.y, 0.0f);
   glScalef(sx, sy, 1.0f);
   glColor4f(r, g, b, a);
-  DrawSprite(1.0f, q, rr, lit);
+  DrawSprite(1.0f, q, rr, lit.ForColor(r, g, b, a));
 }
 
 } // namespace
@@ -209,13 +209,14 @@ void FlareObject::Render(const Camera& camera) {
     BeginPixelOverlay(static_cast<int>(Settings.Width), static_cast<int>(Settings.Height));
     glDisable(GL_LIGHTING);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glColor4f(1.0f, 1.0f, 1.0f, FocusFactor(camera.look) * fade * lumin);
+    const float glowAlpha = FocusFactor(camera.look) * fade * lumin;
+    glColor4f(1.0f, 1.0f, 1.0f, glowAlpha);
     glTranslated(wx, wy, 0.0);
     glRotatef(angle, 0.0f, 0.0f, 1.0f);
     if (orient)
       glRotated(90.0 * Dot(Normalized(flare), Normalized(orientPoint - centre)), 0.0, 0.0, 1.0);
     // Drawn additively: only the part of the texture that adds light.
-    DrawQuad(glowSize * xy, glowSize, textureLit);
+    DrawQuad(glowSize * xy, glowSize, textureLit.ForColor(1.0f, 1.0f, 1.0f, glowAlpha));
     EndOverlay();
 
     // Streaks and elements along the line from the flare through the window
@@ -229,7 +230,7 @@ void FlareObject::Render(const Camera& camera) {
       Vec3 r = 200.0f * along;
       Vec3 q = 200.0f * Cross(along, Vec3(0.0f, 0.0f, 1.0f));
       glBindTexture(GL_TEXTURE_2D, lensTextures[2]);
-      const TextureExtent& streak = lensLit[2];
+      const LitExtents& streak = lensLit[2];
       DrawStreak(flare + 0.1f * toCentre, 0.7f, 0.5f, 1.0f, 1.0f, 1.0f, 0.03f, q, r, streak);
       DrawStreak(flare + 0.5f * toCentre, 1.5f, 1.2f, 0.6f, 0.3f, 0.3f, 0.1f, q, r, streak);
       DrawStreak(flare + 1.5f * toCentre, 1.2f, 0.9f, 0.8f, 0.8f, 0.9f, 0.05f, -q, -r, streak);
@@ -245,9 +246,10 @@ void FlareObject::Render(const Camera& camera) {
           glRotated(90.0 * c, 0.0, 0.0, 1.0);
         glDisable(GL_LIGHTING);
         glBindTexture(GL_TEXTURE_2D, lensTextures[e.slot]);
-        glColor4f(0.3f + i / 30.0f, 0.2f, 1.0f - i / 10.0f, 0.79f);
+        const float red = 0.3f + i / 30.0f, blue = 1.0f - i / 10.0f;
+        glColor4f(red, 0.2f, blue, 0.79f);
         float half = elementSize * e.size;
-        DrawQuad(half, half, lensLit[e.slot]);
+        DrawQuad(half, half, lensLit[e.slot].ForColor(red, 0.2f, blue, 0.79f));
       }
       EndOverlay();
     }

@@ -49,5 +49,5 @@ public:
   Vec3 anchor{0.0f, 0.0f, 0.0f};        // offset from the parent or from the viewer
   Vec3 orientPoint{0.0f, 0.0f, 0.0f};   // window pixels
   uint32_t lensTextures[3] = {0, 0, 0}; // 0 (no texture) when not in the catalogue
-  TextureExtent lensLit[3];             // the part of each that adds light
+  LitExtents lensLit[3];                // the parts of each that add light
 };

@@ -210,8 +210,9 @@ void ParticleSystemObject::Render(const Camera& camera) {
     // gives it no direction, and it is left out.
     float u = CyclePhase();
     if (IsDirection(x1) && IsDirection(y1)) {
-      glColor4f(1.0f, 1.0f, 1.0f, CycleAlpha());
-      DrawSprite(2000.0f, x1, y1, textureLit);
+      const float glowAlpha = CycleAlpha();
+      glColor4f(1.0f, 1.0f, 1.0f, glowAlpha);
+      DrawSprite(2000.0f, x1, y1, textureLit.ForColor(1.0f, 1.0f, 1.0f, glowAlpha));
     }
 
     Vec3 x2(m[0], m[4], m[8]);
@@ -236,7 +237,7 @@ void ParticleSystemObject::Render(const Camera& camera) {
         continue;
       glColor4f(1.0f, 1.0f, 1.0f, alpha);
       AddSpriteTriangles(p, h, TurnedAsGlRotate(x2, z2, degrees), TurnedAsGlRotate(y2, z2, degrees),
-                         textureLit);
+                         textureLit.ForColor(1.0f, 1.0f, 1.0f, alpha));
     }
     glEnd();
 
@@ -257,9 +258,9 @@ void ParticleSystemObject::Render(const Camera& camera) {
       glBlendFunc(GL_SRC_ALPHA, GL_ONE);
 
       float k = phase / 0.1f;
-      glColor4f(1.0f, 1.0f, 1.0f,
-                0.2f + 0.4f * RandUnit() -
-                    0.2f * static_cast<float>(std::abs(pulse)) / static_cast<float>(n));
+      const float flashAlpha = 0.2f + 0.4f * RandUnit() -
+                               0.2f * static_cast<float>(std::abs(pulse)) / static_cast<float>(n);
+      glColor4f(1.0f, 1.0f, 1.0f, flashAlpha);
       float flashSize = 2000.0f + 1000.0f * RandUnit();
       ApplyPosition();
       glDepthMask(GL_FALSE);
@@ -268,16 +269,18 @@ void ParticleSystemObject::Render(const Camera& camera) {
       glPushMatrix();
       glTranslated(middle.x, middle.y, middle.z);
       glRotated(360.0f * RandUnit(), normal.x, normal.y, normal.z);
-      DrawSprite(flashSize, x3, y3, normal, textureLit);
+      DrawSprite(flashSize, x3, y3, normal, textureLit.ForColor(1.0f, 1.0f, 1.0f, flashAlpha));
       glPopMatrix();
 
       glBegin(GL_TRIANGLES); // every spark in one draw, as above
       for (int i = 0; i < n; ++i) {
         const Vec3& p = particlePos[i];
         const float degrees = 20.0f * k * static_cast<float>(n - 2 * i);
-        glColor4f(1.0f, 1.0f, 1.0f, FlashBaseAlpha(i) + 0.4f * RandUnit());
+        const float sparkAlpha = FlashBaseAlpha(i) + 0.4f * RandUnit();
+        glColor4f(1.0f, 1.0f, 1.0f, sparkAlpha);
         AddSpriteTriangles(p, 250.0f, TurnedAsGlRotate(x3, normal, degrees),
-                           TurnedAsGlRotate(y3, normal, degrees), textureLit, &normal);
+                           TurnedAsGlRotate(y3, normal, degrees),
+                           textureLit.ForColor(1.0f, 1.0f, 1.0f, sparkAlpha), &normal);
       }
       glEnd();
 

@@ -104,9 +104,9 @@ DecodedTexture DecodeTexture(TextureFormat format, const uint8_t* data, size_t s
 
 // Reads, decodes and uploads the member `path`, held to `budget`; the new
 // texture name, or 0 after the failure's message. With `lit` given, the
-// image's lit extent is stored there.
+// image's lit extents are stored there.
 uint32_t LoadTextureMember(const char* path, TextureFormat format, TextureBudget& budget,
-                           TextureExtent* lit = nullptr) {
+                           LitExtents* lit = nullptr) {
   ArchiveFile file;
   if (!file.Open(path)) {
     if (format == TextureFormat::Jpeg)
@@ -123,7 +123,7 @@ uint32_t LoadTextureMember(const char* path, TextureFormat format, TextureBudget
   budget.Charge(t.pixels.size());
   if (lit) {
     const int bytesPerTexel = t.format == GL_LUMINANCE ? 1 : t.format == GL_RGBA ? 4 : 3;
-    *lit = LitExtent(t.pixels.data(), t.width, t.height, bytesPerTexel);
+    *lit = LitExtentsOf(t.pixels.data(), t.width, t.height, bytesPerTexel);
   }
   return UploadImage(t.components, t.format, t.width, t.height, t.pixels.data());
 }
@@ -138,10 +138,20 @@ ImageLimits TextureBudget::NextImageLimits() const {
   return limits;
 }
 
-TextureExtent LitExtent(const uint8_t* texels, int width, int height, int bytesPerTexel) {
-  TextureExtent extent;
-  if (!texels || width <= 0 || height <= 0 || bytesPerTexel <= 0)
-    return extent;
+namespace {
+
+// Texels [left, right] x [bottom, top] of a decoded image.
+struct TexelBox {
+  int left, bottom, right, top;
+};
+
+// Shrinks `box` to the texels in it brighter than `threshold` (the largest
+// colour channel, scaled by the texel's alpha); false when there are none.
+// Each side moves in from its edge to the first such texel, so a picture lit
+// to its edges (most are) costs a few rows and columns, not a scan of every
+// texel.
+bool ShrinkToLit(const uint8_t* texels, int width, int bytesPerTexel, int threshold,
+                 TexelBox& box) {
   const size_t texelBytes = static_cast<size_t>(bytesPerTexel);
   const size_t rowBytes = static_cast<size_t>(width) * texelBytes;
   auto lit = [&](int x, int y) {
@@ -152,51 +162,82 @@ TextureExtent LitExtent(const uint8_t* texels, int width, int height, int bytesP
       light = std::max({light, static_cast<int>(p[1]), static_cast<int>(p[2])});
     if (bytesPerTexel == 4)
       light = light * p[3] / 255;
-    return light > LitThreshold;
+    return light > threshold;
   };
   auto rowLit = [&](int y) {
-    for (int x = 0; x < width; ++x)
+    for (int x = box.left; x <= box.right; ++x)
       if (lit(x, y))
         return true;
     return false;
   };
-  // Each side moves in from its edge to the first lit texel, so a picture
-  // lit to its edges (most are) costs a few rows and columns, not a scan of
-  // every texel.
-  int bottom = 0;
-  while (bottom < height && !rowLit(bottom))
-    ++bottom;
-  if (bottom == height) { // dark all over
-    extent.u0 = extent.u1 = extent.v0 = extent.v1 = 0.5f;
-    return extent;
-  }
-  int top = height - 1;
-  while (!rowLit(top))
-    --top;
+  while (box.bottom <= box.top && !rowLit(box.bottom))
+    ++box.bottom;
+  if (box.bottom > box.top)
+    return false;
+  while (!rowLit(box.top))
+    --box.top;
   auto columnLit = [&](int x) {
-    for (int y = bottom; y <= top; ++y)
+    for (int y = box.bottom; y <= box.top; ++y)
       if (lit(x, y))
         return true;
     return false;
   };
-  int left = 0;
-  while (!columnLit(left))
-    ++left;
-  int right = width - 1;
-  while (!columnLit(right))
-    --right;
+  while (!columnLit(box.left))
+    ++box.left;
+  while (!columnLit(box.right))
+    --box.right;
+  return true;
+}
+
+} // namespace
+
+LitExtents LitExtentsOf(const uint8_t* texels, int width, int height, int bytesPerTexel) {
+  LitExtents extents;
+  if (!texels || width <= 0 || height <= 0 || bytesPerTexel <= 0)
+    return extents;
   // The smaller mipmap levels spread each texel over 2^k of the first level:
   // a margin of a few texels, more on larger images, keeps what they add.
   const int margin = 4 + std::max(width, height) / 32;
-  left = std::max(0, left - margin);
-  bottom = std::max(0, bottom - margin);
-  right = std::min(width, right + 1 + margin);
-  top = std::min(height, top + 1 + margin);
-  extent.u0 = static_cast<float>(left) / static_cast<float>(width);
-  extent.u1 = static_cast<float>(right) / static_cast<float>(width);
-  extent.v0 = static_cast<float>(bottom) / static_cast<float>(height);
-  extent.v1 = static_cast<float>(top) / static_cast<float>(height);
-  return extent;
+  // A higher threshold's texels lie inside a lower one's box: each level
+  // starts from the last.
+  TexelBox box{0, 0, width - 1, height - 1};
+  bool any = true;
+  for (int k = 0; k < LitExtents::Levels; ++k) {
+    TextureExtent& extent = extents.level[k];
+    any = any && ShrinkToLit(texels, width, bytesPerTexel, LitThreshold << k, box);
+    if (!any) { // dark all over at this level
+      extent.u0 = extent.u1 = extent.v0 = extent.v1 = 0.5f;
+      continue;
+    }
+    const int left = std::max(0, box.left - margin);
+    const int bottom = std::max(0, box.bottom - margin);
+    const int right = std::min(width, box.right + 1 + margin);
+    const int top = std::min(height, box.top + 1 + margin);
+    extent.u0 = static_cast<float>(left) / static_cast<float>(width);
+    extent.u1 = static_cast<float>(right) / static_cast<float>(width);
+    extent.v0 = static_cast<float>(bottom) / static_cast<float>(height);
+    extent.v1 = static_cast<float>(top) / static_cast<float>(height);
+  }
+  return extents;
+}
+
+TextureExtent LitExtent(const uint8_t* texels, int width, int height, int bytesPerTexel) {
+  return LitExtentsOf(texels, width, height, bytesPerTexel).level[0];
+}
+
+TextureExtent LitExtents::ForColor(float r, float g, float b, float a) const {
+  auto clamped = [](float v) { return v > 0.0f ? std::min(v, 1.0f) : 0.0f; }; // NaN: 0
+  const float brightness = std::max({clamped(r), clamped(g), clamped(b)}) * clamped(a);
+  if (!(brightness > 0.0f)) {
+    TextureExtent none;
+    none.u0 = none.u1 = none.v0 = none.v1 = 0.5f;
+    return none;
+  }
+  // The deepest level k with brightness <= 2^-k.
+  int k = 0;
+  while (k + 1 < Levels && brightness * static_cast<float>(2 << k) <= 1.0f)
+    ++k;
+  return level[k];
 }
 
 TextureEntry::~TextureEntry() = default;

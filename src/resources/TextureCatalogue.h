@@ -37,9 +37,25 @@ struct TextureExtent {
   bool Whole() const { return u0 == 0.0f && v0 == 0.0f && u1 == 1.0f && v1 == 1.0f; }
 };
 constexpr int LitThreshold = 3;
-// The lit extent of width x height texels of bytesPerTexel bytes each (1:
+
+// A texture's lit extents for sprites of less and less brightness. A sprite
+// whose colour and alpha scale the texture by b adds v * b of a texel v, so
+// at b <= 2^-k what is dark is every texel up to LitThreshold << k: level k
+// bounds the texels above that. Level 0 is the lit extent itself; a faint
+// sprite (a fading particle, a lens streak) is cut down to its bright core.
+struct LitExtents {
+  static constexpr int Levels = 7;
+  TextureExtent level[Levels];
+  // The extent for a sprite drawn additively in colour r, g, b and alpha a
+  // (clamped to 0..1, as GL clamps them): an empty one when it adds nothing.
+  TextureExtent ForColor(float r, float g, float b, float a) const;
+};
+
+// The lit extents of width x height texels of bytesPerTexel bytes each (1:
 // luminance; 3: colour; 4: colour and alpha last), rows in upload order. A
-// texture that is dark all over gets an empty extent at its centre.
+// level with no texel above its threshold is an empty extent at the centre.
+LitExtents LitExtentsOf(const uint8_t* texels, int width, int height, int bytesPerTexel);
+// Their level 0.
 TextureExtent LitExtent(const uint8_t* texels, int width, int height, int bytesPerTexel);
 
 class TextureEntry {
@@ -63,7 +79,7 @@ public:
 
   uint32_t textureName = 0; // OpenGL texture name; 0 when nothing was uploaded
   char path[32] = {};       // member path, the key of catalogue lookups
-  TextureExtent lit;        // what of the uploaded image can add light
+  LitExtents lit;           // what of the uploaded image can add light
 };
 
 // The ordered, non-owning list of entries, in the order of "texture.txt",

@@ -39,7 +39,7 @@ public:
   Vec3 right{1.0f, 0.0f, 0.0f};
   Vec3 color{1.0f, 1.0f, 1.0f};
   uint32_t texture = 0;
-  TextureExtent textureLit; // the part of `texture` that can add light
+  LitExtents textureLit; // the parts of `texture` that can add light
   char name[NameSize] = {};
   bool hasTexture = false;
   bool visible = true;

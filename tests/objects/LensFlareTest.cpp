@@ -144,7 +144,7 @@ TEST_F(FlareReading, LensTexturesComeFromTheCatalogue) {
   auto* c = new TextureEntry;
   snprintf(c->path, sizeof c->path, "textures\\c.jpg");
   c->textureName = 43;
-  c->lit = {0.25f, 0.125f, 0.75f, 0.5f};
+  c->lit.level[0] = {0.25f, 0.125f, 0.75f, 0.5f};
   LoadedScene.textures.PushBack(a);
   LoadedScene.textures.PushBack(c);
   ObjectList list;
@@ -156,10 +156,10 @@ TEST_F(FlareReading, LensTexturesComeFromTheCatalogue) {
   EXPECT_EQ(f->lensTextures[2], 43u);
   EXPECT_FALSE(f->tga);
   // Each with the part of it that adds light, which the elements are cut to.
-  EXPECT_TRUE(f->lensLit[0].Whole());
-  EXPECT_TRUE(f->lensLit[1].Whole());
-  EXPECT_EQ(f->lensLit[2].u0, 0.25f);
-  EXPECT_EQ(f->lensLit[2].v1, 0.5f);
+  EXPECT_TRUE(f->lensLit[0].level[0].Whole());
+  EXPECT_TRUE(f->lensLit[1].level[0].Whole());
+  EXPECT_EQ(f->lensLit[2].level[0].u0, 0.25f);
+  EXPECT_EQ(f->lensLit[2].level[0].v1, 0.5f);
 }
 
 TEST_F(FlareReading, AnEndAmongTheLensLinesClosesTheBlock) {

@@ -44,13 +44,14 @@ protected:
   }
 
   // The picture of one sprite through `draw`, seen straight on, additively.
-  template <typename Draw> std::vector<uint8_t> Picture(bool textured, Draw draw) {
+  template <typename Draw>
+  std::vector<uint8_t> Picture(bool textured, Draw draw, float alpha = 0.9f) {
     frame.Begin(Vec3(0, 0, 10), Vec3(0, 0, 0));
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     textured ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glColor4f(1, 1, 1, 0.9f);
+    glColor4f(1, 1, 1, alpha);
     glRotatef(23.0f, 0, 0, 1);
     draw();
     glFinish();
@@ -107,6 +108,38 @@ TEST_F(SpriteExtent, CutSpritesDrawTheSamePictureOnFewerPixels) {
     const double all = static_cast<double>(Lit(Picture(false, [&] { c.draw(TextureExtent{}); })));
     EXPECT_NEAR(covered / all, 28.0 * 32.0 / (64.0 * 64.0), 0.02);
   }
+}
+
+// A faint sprite adds nothing of its texture's dim parts: cut down to the
+// bright part its colour and alpha leave, it draws the same picture.
+TEST_F(SpriteExtent, AFaintSpriteIsCutToTheTexelsItCanShow) {
+  // A dim glow (20) over the texture but its edges, a bright blob (250) in it.
+  std::vector<uint8_t> texels(Side * Side * 3, 0);
+  for (int y = 4; y < 60; ++y)
+    for (int x = 4; x < 60; ++x) {
+      const bool blob = x >= 24 && x < 40 && y >= 20 && y < 36;
+      std::fill_n(&texels[(static_cast<size_t>(y) * Side + x) * 3], 3, blob ? 250 : 20);
+    }
+  const LitExtents extents = LitExtentsOf(texels.data(), Side, Side, 3);
+  glDeleteTextures(1, &texture);
+  texture = UploadImage(3, GL_RGB, Side, Side, texels.data());
+
+  // At 2% the glow adds 0.4 of a level, the blob 5 levels.
+  const float alpha = 0.02f;
+  const TextureExtent faint = extents.ForColor(1, 1, 1, alpha);
+  const Vec3 a(1, 0, 0), b(0, 1, 0);
+  auto draw = [&](const TextureExtent& e) { return [&, e] { DrawSprite(3.0f, a, b, e); }; };
+  const auto whole = Picture(true, draw(TextureExtent{}), alpha);
+  const auto cut = Picture(true, draw(faint), alpha);
+  EXPECT_GT(Lit(whole), 100);
+  EXPECT_EQ(Lit(cut), Lit(whole));
+  EXPECT_LE(MaxDifference(whole, cut), 1);
+
+  // It covers the blob with its margin (28 x 28 texels), not the glow's
+  // extent, which with its margin is the whole texture.
+  const double covered = static_cast<double>(Lit(Picture(false, draw(faint))));
+  const double glow = static_cast<double>(Lit(Picture(false, draw(extents.level[0]))));
+  EXPECT_NEAR(covered / glow, 28.0 * 28.0 / (64.0 * 64.0), 0.02);
 }
 
 // Particles go to the driver as one batch of triangles, each sprite turned

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -516,6 +517,73 @@ TEST(LitExtent, BoundsTheTexelsThatAddLight) {
   EXPECT_FLOAT_EQ(LitExtent(rgba.data(), 32, 32, 4).u0, 2 / 32.f);
 }
 
+// A fainter sprite is cut to brighter texels: each level bounds what is above
+// LitThreshold << level, and a sprite's colour and alpha pick the deepest
+// level whose threshold still leaves only what it makes dark.
+TEST(LitExtent, FainterSpritesAreCutToBrighterTexels) {
+  // A 64 x 64 picture: a glow over x and y 8..55 at 10, over 24..39 at 60,
+  // and texel (31, 31) at 250.
+  std::vector<uint8_t> texels(64 * 64, 0);
+  auto square = [&](int from, int to, uint8_t value) {
+    for (int y = from; y <= to; ++y)
+      for (int x = from; x <= to; ++x)
+        texels[static_cast<size_t>(y * 64 + x)] = value;
+  };
+  square(8, 55, 10);
+  square(24, 39, 60);
+  square(31, 31, 250);
+  const LitExtents e = LitExtentsOf(texels.data(), 64, 64, 1);
+  // Thresholds 3, 6, 12, 24, 48, 96, 192; a margin of 4 + 64 / 32 texels.
+  const float glow[] = {2 / 64.f, 62 / 64.f}, middle[] = {18 / 64.f, 46 / 64.f},
+              core[] = {25 / 64.f, 38 / 64.f};
+  const float* want[LitExtents::Levels] = {glow, glow, middle, middle, middle, core, core};
+  for (int k = 0; k < LitExtents::Levels; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_FLOAT_EQ(e.level[k].u0, want[k][0]);
+    EXPECT_FLOAT_EQ(e.level[k].v0, want[k][0]);
+    EXPECT_FLOAT_EQ(e.level[k].u1, want[k][1]);
+    EXPECT_FLOAT_EQ(e.level[k].v1, want[k][1]);
+  }
+  EXPECT_FLOAT_EQ(LitExtent(texels.data(), 64, 64, 1).u0, glow[0]);
+
+  struct Case {
+    const char* name;
+    float r, g, b, a;
+    int level; // -1: nothing
+  } cases[] = {
+      {"white, opaque", 1, 1, 1, 1, 0},
+      {"just over a half", 1, 1, 1, 0.51f, 0},
+      {"a half", 1, 1, 1, 0.5f, 1},
+      {"the brightest channel counts", 0.1f, 0.9f, 0.2f, 0.6f, 0},
+      {"colour times alpha", 0.5f, 0.25f, 0.0f, 0.5f, 2},
+      {"a lens streak", 0.6f, 0.3f, 0.3f, 0.1f, 4},
+      {"as faint as it gets", 1, 1, 1, 0.001f, 6},
+      {"over 1 is 1", 4, 4, 4, 2, 0},
+      {"no alpha", 1, 1, 1, 0, -1},
+      {"black", 0, 0, 0, 1, -1},
+      {"negative alpha", 1, 1, 1, -0.3f, -1},
+      {"not a number", 1, 1, 1, std::nanf(""), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextureExtent got = e.ForColor(c.r, c.g, c.b, c.a);
+    const TextureExtent want =
+        c.level >= 0 ? e.level[c.level] : TextureExtent{0.5f, 0.5f, 0.5f, 0.5f};
+    EXPECT_EQ(got.u0, want.u0);
+    EXPECT_EQ(got.u1, want.u1);
+    EXPECT_EQ(got.v0, want.v0);
+    EXPECT_EQ(got.v1, want.v1);
+  }
+
+  // A picture dark above some level is empty from there on.
+  std::vector<uint8_t> dim(16 * 16, 0);
+  dim[8 * 16 + 8] = 20;
+  const LitExtents d = LitExtentsOf(dim.data(), 16, 16, 1);
+  EXPECT_LT(d.level[2].u0, d.level[2].u1); // 20 > 12
+  for (int k = 3; k < LitExtents::Levels; ++k)
+    EXPECT_EQ(d.level[k].u0, d.level[k].u1) << k;
+}
+
 // Images listed in the catalogue carry their lit extent, and a name listed
 // again shares it.
 TEST_F(TextureCatalogueTest, EntriesCarryTheirLitExtent) {
@@ -526,9 +594,9 @@ TEST_F(TextureCatalogueTest, EntriesCarryTheirLitExtent) {
   texels[(8 * 16 + 8) * 3] = 200;
   Load("spot.tga\nspot.tga\nEND_TEXT\n", {{"textures\\spot.tga", MakeTga(h, texels)}});
   ASSERT_EQ(catalogue.Size(), 2u);
-  const TextureExtent& e = catalogue[0]->lit;
+  const TextureExtent& e = catalogue[0]->lit.level[0];
   EXPECT_FLOAT_EQ(e.u0, 4 / 16.f); // texel 8 less the margin of 4
   EXPECT_FLOAT_EQ(e.u1, 13 / 16.f);
-  EXPECT_EQ(catalogue[1]->lit.u0, e.u0);
-  EXPECT_EQ(catalogue[1]->lit.v1, e.v1);
+  EXPECT_EQ(catalogue[1]->lit.level[0].u0, e.u0);
+  EXPECT_EQ(catalogue[1]->lit.level[0].v1, e.v1);
 }
