@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -102,30 +104,81 @@ DecodedTexture DecodeTexture(TextureFormat format, const uint8_t* data, size_t s
   return t;
 }
 
+// One texture on its way in, in three steps: its member read and the limits
+// it is held to (GL thread), decoded with its lit extents (any thread: it
+// touches nothing shared), then accepted and uploaded (GL thread).
+struct TextureLoad {
+  const char* path = nullptr; // null: nothing to load
+  TextureFormat format = TextureFormat::None;
+  bool opened = false;
+  std::unique_ptr<ArchiveFile> member;
+  ImageLimits limits;
+  DecodedTexture decoded;
+  LitExtents lit;
+};
+
+void FetchMember(TextureLoad& load, const char* path, TextureFormat format,
+                 const TextureBudget& budget) {
+  load.path = path;
+  load.format = format;
+  load.member = std::make_unique<ArchiveFile>();
+  load.opened = load.member->Open(path);
+  load.limits = budget.NextImageLimits();
+}
+
+void DecodeMember(TextureLoad& load) {
+  if (!load.opened)
+    return;
+  load.decoded = DecodeTexture(load.format, load.member->data, load.member->size, load.limits);
+  load.member.reset();
+  const DecodedTexture& t = load.decoded;
+  if (t.failure == ImageFailure::None) {
+    const int bytesPerTexel = t.format == GL_LUMINANCE ? 1 : t.format == GL_RGBA ? 4 : 3;
+    load.lit = LitExtentsOf(t.pixels.data(), t.width, t.height, bytesPerTexel);
+  }
+}
+
+// The failure's message, or the image charged to `budget`: true when it is
+// to be uploaded.
+bool AcceptDecoded(const TextureLoad& load, TextureBudget& budget) {
+  if (!load.path)
+    return false;
+  if (!load.opened) {
+    if (load.format == TextureFormat::Jpeg)
+      ShowCannotLoad(load.path);
+    return false;
+  }
+  const DecodedTexture& t = load.decoded;
+  if (t.failure != ImageFailure::None) {
+    ReportFailure(load.path, t.failure);
+    NoteUnusableMember(load.path, ImageFailureText(t.failure));
+    return false;
+  }
+  budget.Charge(t.pixels.size());
+  return true;
+}
+
+// Uploads an accepted image and lets its pixels go.
+uint32_t UploadDecoded(TextureLoad& load) {
+  DecodedTexture& t = load.decoded;
+  const uint32_t name = UploadImage(t.components, t.format, t.width, t.height, t.pixels.data());
+  t.pixels = std::vector<uint8_t>();
+  return name;
+}
+
 // Reads, decodes and uploads the member `path`, held to `budget`; the new
 // texture name, or 0 after the failure's message. With `lit` given, the
 // image's lit extents are stored there.
 uint32_t LoadTextureMember(const char* path, TextureFormat format, TextureBudget& budget,
                            LitExtents* lit = nullptr) {
-  ArchiveFile file;
-  if (!file.Open(path)) {
-    if (format == TextureFormat::Jpeg)
-      ShowCannotLoad(path);
+  TextureLoad load;
+  FetchMember(load, path, format, budget);
+  DecodeMember(load);
+  if (!AcceptDecoded(load, budget))
     return 0;
-  }
-  DecodedTexture t = DecodeTexture(format, file.data, file.size, budget.NextImageLimits());
-  file.Close();
-  if (t.failure != ImageFailure::None) {
-    ReportFailure(path, t.failure);
-    NoteUnusableMember(path, ImageFailureText(t.failure));
-    return 0;
-  }
-  budget.Charge(t.pixels.size());
-  if (lit) {
-    const int bytesPerTexel = t.format == GL_LUMINANCE ? 1 : t.format == GL_RGBA ? 4 : 3;
-    *lit = LitExtentsOf(t.pixels.data(), t.width, t.height, bytesPerTexel);
-  }
-  return UploadImage(t.components, t.format, t.width, t.height, t.pixels.data());
+  if (lit)
+    *lit = load.lit;
+  return UploadDecoded(load);
 }
 
 } // namespace
@@ -294,33 +347,90 @@ void TextureEntry::Load(const char* fileName) {
 }
 
 void LoadTextureCatalogue(TextureCatalogue& catalogue, const char* memberName, bool progress) {
-  ArchiveFile file;
-  file.Open(memberName);
-  char line[ArchiveFile::LineBufferSize];
-  for (;;) {
-    const bool more = file.ReadLine(line);
-    if (strncmp(line, "END_TEXT", 8) == 0)
-      break;
-    char word[ArchiveFile::LineBufferSize];
-    if (sscanf(line, "%127s", word) == 1 &&
-        strlen(word) <= static_cast<size_t>(MaxTextureFileName)) {
-      TextureEntry* entry = new TextureEntry;
-      snprintf(entry->path, sizeof entry->path, "textures\\%.22s", word);
-      // A name listed again shares the texture its first line loaded (or
-      // failed to load: it is not tried, nor reported, twice).
-      if (const TextureEntry* first = catalogue.Find(entry->path)) {
-        entry->textureName = first->textureName;
-        entry->lit = first->lit;
-      } else {
-        entry->Load(word, catalogue.budget);
+  // The list's names first: reading it has no other effect.
+  struct Slot {
+    TextureEntry* entry = nullptr;
+    bool shares = false; // an earlier entry of the same name gives its texture
+    TextureLoad load;
+    std::future<void> decoding;
+  };
+  std::vector<Slot> slots;
+  {
+    ArchiveFile file;
+    file.Open(memberName);
+    char line[ArchiveFile::LineBufferSize];
+    for (;;) {
+      const bool more = file.ReadLine(line);
+      if (strncmp(line, "END_TEXT", 8) == 0)
+        break;
+      char word[ArchiveFile::LineBufferSize];
+      if (sscanf(line, "%127s", word) == 1 &&
+          strlen(word) <= static_cast<size_t>(MaxTextureFileName)) {
+        Slot& slot = slots.emplace_back();
+        slot.entry = new TextureEntry;
+        snprintf(slot.entry->path, sizeof slot.entry->path, "textures\\%.22s", word);
       }
-      const bool goOn = !progress || SendLoadProgress();
-      catalogue.PushBack(entry);
-      if (!goOn)
+      if (!more)
         break;
     }
-    if (!more)
-      break;
   }
-  file.Close();
+
+  // A name listed again shares the texture its first line loaded (or failed
+  // to load: it is not tried, nor reported, twice).
+  auto sharesAnEarlier = [&](size_t i) {
+    const char* path = slots[i].entry->path;
+    if (catalogue.Find(path))
+      return true;
+    for (size_t j = 0; j < i; ++j)
+      if (strcmp(slots[j].entry->path, path) == 0)
+        return true;
+    return false;
+  };
+  // The member of slot i is read here and decoded by a worker while the GL
+  // thread uploads the slot before it. The budget's limits for it are taken
+  // once the slot before it is charged, as when they are loaded in turn.
+  auto start = [&](size_t i) {
+    Slot& slot = slots[i];
+    slot.shares = sharesAnEarlier(i);
+    const char* fileName = slot.entry->path + 9; // after "textures\\"
+    const TextureFormat format = FormatOf(fileName);
+    if (slot.shares || !ArchiveAvailable() || format == TextureFormat::None)
+      return;
+    FetchMember(slot.load, slot.entry->path, format, catalogue.budget);
+    // Deferred to the wait below when no thread can be had.
+    slot.decoding = std::async(std::launch::async | std::launch::deferred,
+                               [&load = slot.load] { DecodeMember(load); });
+  };
+
+  if (!slots.empty())
+    start(0);
+  for (size_t i = 0; i < slots.size(); ++i) {
+    Slot& slot = slots[i];
+    if (slot.decoding.valid())
+      slot.decoding.get();
+    const bool accepted = !slot.shares && AcceptDecoded(slot.load, catalogue.budget);
+    if (i + 1 < slots.size())
+      start(i + 1);
+    TextureEntry* entry = slot.entry;
+    if (slot.shares) {
+      const TextureEntry* first = catalogue.Find(entry->path);
+      entry->textureName = first ? first->textureName : 0;
+      entry->lit = first ? first->lit : LitExtents{};
+    } else if (accepted) {
+      entry->textureName = UploadDecoded(slot.load);
+      entry->lit = slot.load.lit;
+    }
+    slot.load = TextureLoad{};
+    const bool goOn = !progress || SendLoadProgress();
+    catalogue.PushBack(entry);
+    if (!goOn) {
+      // The entries after it never join: the one already begun is waited for.
+      for (size_t j = i + 1; j < slots.size(); ++j) {
+        if (slots[j].decoding.valid())
+          slots[j].decoding.wait();
+        delete slots[j].entry;
+      }
+      break;
+    }
+  }
 }

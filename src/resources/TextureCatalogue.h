@@ -114,7 +114,9 @@ public:
 // is refused with its message and the rest loads. With `progress` set,
 // SendLoadProgress() (resources/LoadProgress.h) is called after each texture
 // is uploaded and before its entry joins the catalogue; when it asks to stop,
-// that entry is the last one read.
+// that entry is the last one read. Each image's member is read on the calling
+// (GL) thread and decoded on a worker thread while the image before it is
+// uploaded; messages, charges and uploads keep the list's order.
 void LoadTextureCatalogue(TextureCatalogue& catalogue, const char* memberName, bool progress);
 
 // Decodes the TGA member `path` and uploads it, held to `budget` and charged

@@ -187,6 +187,30 @@ TEST_F(TextureCatalogueTest, ProgressAfterUploadBeforeTheEntryJoins) {
   EXPECT_EQ(calls[1], std::make_pair(size_t{1}, true));
 }
 
+// The next texture is read and decoded while one is uploaded: a stop asked
+// for at a texture's progress report leaves the catalogue at that entry, with
+// nothing of the next one uploaded, charged or reported.
+TEST_F(TextureCatalogueTest, AStopLeavesNothingOfTheTextureAlreadyBegun) {
+  LoadProgress.sink = [] {
+    if (++progressCalls == 2)
+      LoadProgress.stopRequested = true;
+  };
+  GLuint before = 0;
+  glGenTextures(1, &before);
+  Load("a.jpg\nb.jpg\nc.jpg\nbad.jpg\nEND_TEXT\n", {{"textures\\a.jpg", SolidJpeg(4, 4, 1, 1, 1)},
+                                                    {"textures\\b.jpg", SolidJpeg(8, 8, 1, 1, 1)},
+                                                    {"textures\\c.jpg", SolidJpeg(16, 16, 1, 1, 1)},
+                                                    {"textures\\bad.jpg", "not a jpeg"}});
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"textures\\a.jpg", "textures\\b.jpg"}));
+  EXPECT_EQ(progressCalls, 2);
+  EXPECT_EQ(catalogue.budget.used, WithMipmaps(4 * 4 * 3) + WithMipmaps(8 * 8 * 3));
+  EXPECT_EQ(ArchiveAccess.failureCount, 0u);
+  GLuint after = 0;
+  glGenTextures(1, &after);
+  EXPECT_EQ(after, before + 3); // a.jpg and b.jpg only
+  LoadProgress.stopRequested = false;
+}
+
 TEST_F(TextureCatalogueTest, DuplicatesAreLoadedOnce) {
   // A name listed again gets an entry of its own that shares the first one's
   // texture: it is not decoded, uploaded, charged or reported twice.
