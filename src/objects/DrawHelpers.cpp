@@ -43,7 +43,40 @@ void Corners(float h, const Vec3& a, const Vec3& b, const TextureExtent& lit, Sp
   }
 }
 
+// The outline of `lit` on the sprite, anticlockwise in texture space as the
+// strip's triangles are; how many points (fewer than 3: nothing to draw).
+int OutlineCorners(float h, const Vec3& a, const Vec3& b, const TextureExtent& lit,
+                   SpriteCorner c[8]) {
+  float u[8], v[8];
+  const int n = lit.Outline(u, v);
+  for (int i = 0; i < n; ++i) {
+    c[i].at = h * ((2.0f * u[i] - 1.0f) * a + (2.0f * v[i] - 1.0f) * b);
+    c[i].u = u[i];
+    c[i].v = v[i];
+  }
+  return n;
+}
+
+void Vertex(const SpriteCorner& corner, const Vec3& at, const Vec3* normal) {
+  if (normal)
+    glNormal3f(normal->x, normal->y, normal->z);
+  glTexCoord2f(corner.u, corner.v);
+  const Vec3 q = at + corner.at;
+  glVertex3f(q.x, q.y, q.z);
+}
+
 void Strip(float h, const Vec3& a, const Vec3& b, const Vec3* normal, const TextureExtent& lit) {
+  if (lit.Cut()) { // its outline as a fan, turning the same way
+    SpriteCorner c[8];
+    const int n = OutlineCorners(h, a, b, lit, c);
+    if (n < 3)
+      return;
+    glBegin(GL_TRIANGLE_FAN);
+    for (int i = 0; i < n; ++i)
+      Vertex(c[i], Vec3(0.0f, 0.0f, 0.0f), normal);
+    glEnd();
+    return;
+  }
   SpriteCorner c[4];
   Corners(h, a, b, lit, c);
   glBegin(GL_TRIANGLE_STRIP);
@@ -59,6 +92,16 @@ void Strip(float h, const Vec3& a, const Vec3& b, const Vec3* normal, const Text
 
 void AddSpriteTriangles(const Vec3& at, float h, const Vec3& a, const Vec3& b,
                         const TextureExtent& lit, const Vec3* normal) {
+  if (lit.Cut()) { // the fan of its outline, triangle by triangle
+    SpriteCorner c[8];
+    const int n = OutlineCorners(h, a, b, lit, c);
+    for (int i = 1; i + 1 < n; ++i) {
+      Vertex(c[0], at, normal);
+      Vertex(c[i], at, normal);
+      Vertex(c[i + 1], at, normal);
+    }
+    return;
+  }
   SpriteCorner c[4];
   Corners(h, a, b, lit, c);
   // A strip's second triangle is (1, 2, 3) with its winding turned: 2, 1, 3.
@@ -93,6 +136,19 @@ void DrawSprite(float h, const Vec3& a, const Vec3& b, const Vec3& normal,
 }
 
 void DrawQuad(float hw, float hh, const TextureExtent& lit) {
+  if (lit.Cut()) { // its outline, turning as the quad's corners do (clockwise)
+    float u[8], v[8];
+    const int n = lit.Outline(u, v);
+    if (n < 3)
+      return;
+    glBegin(GL_TRIANGLE_FAN);
+    for (int i = n - 1; i >= 0; --i) {
+      glTexCoord2f(u[i], v[i]);
+      glVertex2f(hw * (2.0f * u[i] - 1.0f), hh * (2.0f * v[i] - 1.0f));
+    }
+    glEnd();
+    return;
+  }
   const float x0 = hw * (2.0f * lit.u0 - 1.0f), x1 = hw * (2.0f * lit.u1 - 1.0f);
   const float y0 = hh * (2.0f * lit.v0 - 1.0f), y1 = hh * (2.0f * lit.v1 - 1.0f);
   glBegin(GL_QUADS);

@@ -37,16 +37,16 @@ void DrawSprite(float h, const Vec3& a, const Vec3& b, const Vec3& normal);
 // h((2u - 1) a + (2v - 1) b) with the texture coordinates (u, v) of the
 // extent's corners, so what is drawn lies where it lay on the whole sprite.
 // For sprites drawn with additive blending, where the rest adds nothing; the
-// whole extent draws exactly the sprites above.
+// whole extent draws exactly the sprites above. An extent with cut corners is
+// drawn as the GL_TRIANGLE_FAN of its outline, turning as the strip does.
 void DrawSprite(float h, const Vec3& a, const Vec3& b, const TextureExtent& lit);
 void DrawSprite(float h, const Vec3& a, const Vec3& b, const Vec3& normal,
                 const TextureExtent& lit);
 // One sprite of a batch: the two triangles the strip of
-// DrawSprite(h, a, b, lit) makes (the same corners, order and winding), moved
-// by `at`. Many sprites go into one glBegin(GL_TRIANGLES) ... glEnd() this
-// way, in place of a matrix and a draw call each, which cost the driver far
-// more than the triangles. With a normal, glNormal3f(normal) comes before
-// each vertex.
+// DrawSprite(h, a, b, lit) makes (the same corners, order and winding), or
+// the triangles of its fan, moved by `at`. Many sprites go into one glBegin(GL_TRIANGLES) ...
+// glEnd() this way, in place of a matrix and a draw call each, which cost the driver far more than
+// the triangles. With a normal, glNormal3f(normal) comes before each vertex.
 void AddSpriteTriangles(const Vec3& at, float h, const Vec3& a, const Vec3& b,
                         const TextureExtent& lit, const Vec3* normal = nullptr);
 // v turned by `degrees` about `axis` the way glRotate turns it
@@ -54,7 +54,8 @@ void AddSpriteTriangles(const Vec3& at, float h, const Vec3& a, const Vec3& b,
 Vec3 TurnedAsGlRotate(Vec3 v, const Vec3& axis, float degrees);
 // A rectangle of half width hw and half height hh about the origin in the
 // xy plane, texture coordinates (0, 0) at (-hw, -hh) to (1, 1) at (hw, hh),
-// cut down to `lit` in the same way (GL_QUADS).
+// cut down to `lit` in the same way (GL_QUADS; a fan turning the same way
+// for cut corners).
 void DrawQuad(float hw, float hh, const TextureExtent& lit = TextureExtent{});
 
 // Whether the unit sphere about the origin of the current modelview space

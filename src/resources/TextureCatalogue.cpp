@@ -242,7 +242,64 @@ bool ShrinkToLit(const uint8_t* texels, int width, int bytesPerTexel, int thresh
   return true;
 }
 
+// How many diagonals in from corner `corner` (in TextureExtent's order) of
+// `box` hold only dark texels: every texel at fewer steps across and up (or
+// down) from that corner's texel.
+int DarkDiagonals(const uint8_t* texels, int width, int bytesPerTexel, int threshold,
+                  const TexelBox& box, int corner) {
+  const size_t texelBytes = static_cast<size_t>(bytesPerTexel);
+  const size_t rowBytes = static_cast<size_t>(width) * texelBytes;
+  auto lit = [&](int x, int y) {
+    const uint8_t* p =
+        texels + static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) * texelBytes;
+    int light = p[0];
+    if (bytesPerTexel >= 3)
+      light = std::max({light, static_cast<int>(p[1]), static_cast<int>(p[2])});
+    if (bytesPerTexel == 4)
+      light = light * p[3] / 255;
+    return light > threshold;
+  };
+  const bool right = corner & 1, top = corner & 2;
+  const int x0 = right ? box.right : box.left, y0 = top ? box.top : box.bottom;
+  const int dx = right ? -1 : 1, dy = top ? -1 : 1;
+  const int spanX = box.right - box.left, spanY = box.top - box.bottom;
+  for (int t = 0; t <= spanX + spanY; ++t)
+    for (int i = std::max(0, t - spanY); i <= std::min(t, spanX); ++i)
+      if (lit(x0 + dx * i, y0 + dy * (t - i)))
+        return t;
+  return 0; // the box holds a lit texel: not reached
+}
+
 } // namespace
+
+bool TextureExtent::Cut() const {
+  for (int k = 0; k < 4; ++k)
+    if (cutU[k] != 0.0f || cutV[k] != 0.0f)
+      return true;
+  return false;
+}
+
+int TextureExtent::Outline(float u[8], float v[8]) const {
+  int n = 0;
+  auto add = [&](float pu, float pv) {
+    if (n == 0 || pu != u[n - 1] || pv != v[n - 1]) {
+      u[n] = pu;
+      v[n] = pv;
+      ++n;
+    }
+  };
+  add(u0 + cutU[0], v0);
+  add(u1 - cutU[1], v0);
+  add(u1, v0 + cutV[1]);
+  add(u1, v1 - cutV[3]);
+  add(u1 - cutU[3], v1);
+  add(u0 + cutU[2], v1);
+  add(u0, v1 - cutV[2]);
+  add(u0, v0 + cutV[0]);
+  if (n > 1 && u[n - 1] == u[0] && v[n - 1] == v[0])
+    --n;
+  return n;
+}
 
 LitExtents LitExtentsOf(const uint8_t* texels, int width, int height, int bytesPerTexel) {
   LitExtents extents;
@@ -270,6 +327,38 @@ LitExtents LitExtentsOf(const uint8_t* texels, int width, int height, int bytesP
     extent.u1 = static_cast<float>(right) / static_cast<float>(width);
     extent.v0 = static_cast<float>(bottom) / static_cast<float>(height);
     extent.v1 = static_cast<float>(top) / static_cast<float>(height);
+    // With t dark diagonals at a corner, the lit texels' squares lie beyond
+    // the line t texels from the corner texel along both edges; the margin
+    // moves that line out as it moves the edges. How far the line then lies
+    // from the widened corner, on texels (a corner at the picture's edge
+    // keeps less of its margin):
+    const int cornerSums[4] = {
+        (box.left + box.bottom - 2 * margin) - (left + bottom),
+        (right - bottom) - (box.right + 1 - box.bottom + 2 * margin),
+        (top - left) - (box.top + 1 - box.left + 2 * margin),
+        (right + top) - (box.right + box.top + 2 + 2 * margin),
+    };
+    int cut[4];
+    for (int corner = 0; corner < 4; ++corner) {
+      const int t = DarkDiagonals(texels, width, bytesPerTexel, LitThreshold << k, box, corner);
+      cut[corner] = std::clamp(cornerSums[corner] + t, 0, std::min(right - left, top - bottom));
+    }
+    // Two cuts of one edge end on either side of a lit texel; kept apart
+    // here all the same.
+    auto apart = [&](int a, int b, int length) {
+      if (cut[a] + cut[b] > length) {
+        cut[a] = std::min(cut[a], length / 2);
+        cut[b] = std::min(cut[b], length - cut[a]);
+      }
+    };
+    apart(0, 1, right - left);
+    apart(2, 3, right - left);
+    apart(0, 2, top - bottom);
+    apart(1, 3, top - bottom);
+    for (int corner = 0; corner < 4; ++corner) {
+      extent.cutU[corner] = static_cast<float>(cut[corner]) / static_cast<float>(width);
+      extent.cutV[corner] = static_cast<float>(cut[corner]) / static_cast<float>(height);
+    }
   }
   return extents;
 }

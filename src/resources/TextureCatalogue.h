@@ -28,13 +28,24 @@ struct TextureBudget {
 
 // The part of a texture that can add light: the rectangle, in texture
 // coordinates, outside which every texel is dark (no colour channel, scaled
-// by the texel's alpha, above LitThreshold), widened by a margin of texels
-// for the blur of the smaller mipmap levels. A sprite drawn with additive
-// blending may be cut down to it without a visible change. By default the
-// whole texture.
+// by the texel's alpha, above LitThreshold), with its corners cut off along
+// the texel diagonals where they hold only dark texels (the corners of a
+// round glow), widened by a margin of texels for the blur of the smaller
+// mipmap levels. A sprite drawn with additive blending may be cut down to it
+// without a visible change. By default the whole texture.
 struct TextureExtent {
   float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
-  bool Whole() const { return u0 == 0.0f && v0 == 0.0f && u1 == 1.0f && v1 == 1.0f; }
+  // Each corner's cut, corners in the order (u0, v0), (u1, v0), (u0, v1),
+  // (u1, v1): how far from the corner it meets the corner's edge along u
+  // (cutU) and along v (cutV); 0 keeps the corner.
+  float cutU[4] = {}, cutV[4] = {};
+
+  bool Cut() const;
+  bool Whole() const { return u0 == 0.0f && v0 == 0.0f && u1 == 1.0f && v1 == 1.0f && !Cut(); }
+  // The outline's points, anticlockwise in texture space from the bottom
+  // edge, each once: 4 for a rectangle, up to 8 with cut corners; fewer than
+  // 3 for an empty extent.
+  int Outline(float u[8], float v[8]) const;
 };
 constexpr int LitThreshold = 3;
 

@@ -110,6 +110,71 @@ TEST_F(SpriteExtent, CutSpritesDrawTheSamePictureOnFewerPixels) {
   }
 }
 
+// A round glow's dark corners are cut off: drawn as the outline's fan, each
+// way of drawing a sprite gives the same picture on fewer pixels, and faces
+// the same way.
+TEST_F(SpriteExtent, RoundSpritesLoseTheirDarkCorners) {
+  std::vector<uint8_t> texels(Side * Side * 3, 0);
+  for (int y = 0; y < Side; ++y)
+    for (int x = 0; x < Side; ++x) {
+      const int d2 = (2 * x - 63) * (2 * x - 63) + (2 * y - 63) * (2 * y - 63);
+      if (d2 < 56 * 56)
+        std::fill_n(&texels[(static_cast<size_t>(y) * Side + x) * 3], 3, 40 + (56 * 56 - d2) / 16);
+    }
+  const TextureExtent round = LitExtent(texels.data(), Side, Side, 3);
+  ASSERT_GT(round.cutU[0], 8.0f / Side); // the margin leaves about 11 texels
+  glDeleteTextures(1, &texture);
+  texture = UploadImage(3, GL_RGB, Side, Side, texels.data());
+
+  const Vec3 a(1, 0, 0), b(0, 1, 0), normal(0, 0, 1);
+  struct Case {
+    const char* name;
+    std::function<void(const TextureExtent&)> draw;
+  } cases[] = {
+      {"sprite", [&](const TextureExtent& e) { DrawSprite(3.0f, a, b, e); }},
+      {"sprite with a normal", [&](const TextureExtent& e) { DrawSprite(3.0f, a, b, normal, e); }},
+      {"batch",
+       [&](const TextureExtent& e) {
+         glBegin(GL_TRIANGLES);
+         drawhelpers::AddSpriteTriangles(Vec3(0.5f, 0, 0), 2.0f, a, b, e, &normal);
+         drawhelpers::AddSpriteTriangles(Vec3(-1.5f, 1, 0), 1.5f, b, a, e);
+         glEnd();
+       }},
+      {"quad", [&](const TextureExtent& e) { DrawQuad(2.0f, 3.0f, e); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto whole = Picture(true, [&] { c.draw(TextureExtent{}); });
+    const auto cut = Picture(true, [&] { c.draw(round); });
+    EXPECT_GT(Lit(whole), 300);
+    EXPECT_EQ(Lit(cut), Lit(whole));
+    EXPECT_LE(MaxDifference(whole, cut), 2);
+    // Untextured, the fan covers its octagon of the rectangle.
+    TextureExtent box = round;
+    std::fill_n(box.cutU, 4, 0.0f);
+    std::fill_n(box.cutV, 4, 0.0f);
+    const double covered = static_cast<double>(Lit(Picture(false, [&] { c.draw(round); })));
+    const double all = static_cast<double>(Lit(Picture(false, [&] { c.draw(box); })));
+    double corners = 0.0;
+    for (int k = 0; k < 4; ++k)
+      corners += round.cutU[k] * round.cutV[k] / 2.0;
+    EXPECT_NEAR(covered / all, 1.0 - corners / ((box.u1 - box.u0) * (box.v1 - box.v0)), 0.015);
+    // Culled alike: the fans turn as the whole sprites do.
+    for (const GLenum face : {GL_FRONT, GL_BACK}) {
+      auto culled = [&](const TextureExtent& e) {
+        return Lit(Picture(false, [&] {
+          glEnable(GL_CULL_FACE);
+          glCullFace(face);
+          c.draw(e);
+        }));
+      };
+      EXPECT_EQ(culled(round) == 0, culled(TextureExtent{}) == 0) << (face == GL_FRONT);
+      glDisable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+    }
+  }
+}
+
 // A faint sprite adds nothing of its texture's dim parts: cut down to the
 // bright part its colour and alpha leave, it draws the same picture.
 TEST_F(SpriteExtent, AFaintSpriteIsCutToTheTexelsItCanShow) {

@@ -541,6 +541,69 @@ TEST(LitExtent, BoundsTheTexelsThatAddLight) {
   EXPECT_FLOAT_EQ(LitExtent(rgba.data(), 32, 32, 4).u0, 2 / 32.f);
 }
 
+// The corners of the lit rectangle that hold only dark texels are cut off
+// along the texel diagonals, as tightly as the margin allows: every lit
+// texel, widened by the margin, stays inside.
+TEST(LitExtent, DarkCornersAreCutOff) {
+  static constexpr int Side = 64, Margin = 4 + Side / 32;
+  auto extentOf = [](const std::vector<std::array<int, 2>>& lit) {
+    std::vector<uint8_t> texels(Side * Side, 0);
+    for (const auto& [x, y] : lit)
+      texels[static_cast<size_t>(y * Side + x)] = 200;
+    return LitExtent(texels.data(), Side, Side, 1);
+  };
+  // Two texels on a diagonal: the corners away from them are cut 20 texels
+  // along each edge, the line through the widened texels' corners.
+  const TextureExtent two = extentOf({{20, 40}, {40, 20}});
+  EXPECT_FLOAT_EQ(two.u0, 14.0f / Side);
+  EXPECT_FLOAT_EQ(two.u1, 47.0f / Side);
+  const float wantCut[4] = {20.0f / Side, 0.0f, 0.0f, 20.0f / Side};
+  for (int corner = 0; corner < 4; ++corner) {
+    EXPECT_FLOAT_EQ(two.cutU[corner], wantCut[corner]) << corner;
+    EXPECT_FLOAT_EQ(two.cutV[corner], wantCut[corner]) << corner;
+  }
+  float u[8], v[8];
+  EXPECT_EQ(two.Outline(u, v), 6);
+
+  // A disc, a ring of texels and a scatter: nothing lit falls outside.
+  std::vector<std::array<int, 2>> disc, ring, scatter;
+  for (int y = 0; y < Side; ++y)
+    for (int x = 0; x < Side; ++x) {
+      const int d2 = (x - 30) * (x - 30) + (y - 33) * (y - 33);
+      if (d2 <= 20 * 20)
+        disc.push_back({x, y});
+      if (d2 >= 24 * 24 && d2 <= 25 * 25)
+        ring.push_back({x, y});
+      if ((x * 37 + y * 91) % 173 == 0)
+        scatter.push_back({x, y});
+    }
+  for (const auto* lit : {&disc, &ring, &scatter}) {
+    const TextureExtent e = extentOf(*lit);
+    if (lit != &scatter) {
+      EXPECT_TRUE(e.Cut());
+      EXPECT_EQ(e.Outline(u, v), 8);
+    }
+    // Texel squares widened by the margin and kept to the picture, against
+    // the outline (in texels).
+    const float l = e.u0 * Side, r = e.u1 * Side, b = e.v0 * Side, t = e.v1 * Side;
+    float c[4];
+    for (int corner = 0; corner < 4; ++corner)
+      c[corner] = e.cutU[corner] * Side;
+    for (const auto& [x, y] : *lit) {
+      auto clamped = [&](int w) { return static_cast<float>(std::clamp(w, 0, Side)); };
+      const float xa = clamped(x - Margin), xb = clamped(x + 1 + Margin);
+      const float ya = clamped(y - Margin), yb = clamped(y + 1 + Margin);
+      const float slack = 0.001f;
+      const bool inside = xa >= l && xb <= r && ya >= b && yb <= t &&
+                          xa + ya >= l + b + c[0] - slack && xb - ya <= r - b - c[1] + slack &&
+                          yb - xa <= t - l - c[2] + slack && xb + yb <= r + t - c[3] + slack;
+      EXPECT_TRUE(inside) << x << ", " << y;
+    }
+  }
+  // A rectangle lit to its corners keeps them.
+  EXPECT_FALSE(extentOf({{10, 10}, {50, 10}, {10, 30}, {50, 30}}).Cut());
+}
+
 // A fainter sprite is cut to brighter texels: each level bounds what is above
 // LitThreshold << level, and a sprite's colour and alpha pick the deepest
 // level whose threshold still leaves only what it makes dark.
