@@ -193,6 +193,27 @@ ImageLimits TextureBudget::NextImageLimits() const {
 
 namespace {
 
+// Whether a texel of a decoded image (rows of width texels of bytesPerTexel
+// bytes) is brighter than `threshold`: its largest colour channel, scaled by
+// its alpha.
+struct TexelLight {
+  const uint8_t* texels;
+  int width, bytesPerTexel, threshold;
+
+  bool operator()(int x, int y) const {
+    const size_t texelBytes = static_cast<size_t>(bytesPerTexel);
+    const uint8_t* p =
+        texels +
+        (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * texelBytes;
+    int light = p[0];
+    if (bytesPerTexel >= 3)
+      light = std::max({light, static_cast<int>(p[1]), static_cast<int>(p[2])});
+    if (bytesPerTexel == 4)
+      light = light * p[3] / 255;
+    return light > threshold;
+  }
+};
+
 // Texels [left, right] x [bottom, top] of a decoded image.
 struct TexelBox {
   int left, bottom, right, top;
@@ -205,18 +226,7 @@ struct TexelBox {
 // texel.
 bool ShrinkToLit(const uint8_t* texels, int width, int bytesPerTexel, int threshold,
                  TexelBox& box) {
-  const size_t texelBytes = static_cast<size_t>(bytesPerTexel);
-  const size_t rowBytes = static_cast<size_t>(width) * texelBytes;
-  auto lit = [&](int x, int y) {
-    const uint8_t* p =
-        texels + static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) * texelBytes;
-    int light = p[0];
-    if (bytesPerTexel >= 3)
-      light = std::max({light, static_cast<int>(p[1]), static_cast<int>(p[2])});
-    if (bytesPerTexel == 4)
-      light = light * p[3] / 255;
-    return light > threshold;
-  };
+  const TexelLight lit{texels, width, bytesPerTexel, threshold};
   auto rowLit = [&](int y) {
     for (int x = box.left; x <= box.right; ++x)
       if (lit(x, y))
@@ -247,18 +257,7 @@ bool ShrinkToLit(const uint8_t* texels, int width, int bytesPerTexel, int thresh
 // down) from that corner's texel.
 int DarkDiagonals(const uint8_t* texels, int width, int bytesPerTexel, int threshold,
                   const TexelBox& box, int corner) {
-  const size_t texelBytes = static_cast<size_t>(bytesPerTexel);
-  const size_t rowBytes = static_cast<size_t>(width) * texelBytes;
-  auto lit = [&](int x, int y) {
-    const uint8_t* p =
-        texels + static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) * texelBytes;
-    int light = p[0];
-    if (bytesPerTexel >= 3)
-      light = std::max({light, static_cast<int>(p[1]), static_cast<int>(p[2])});
-    if (bytesPerTexel == 4)
-      light = light * p[3] / 255;
-    return light > threshold;
-  };
+  const TexelLight lit{texels, width, bytesPerTexel, threshold};
   const bool right = corner & 1, top = corner & 2;
   const int x0 = right ? box.right : box.left, y0 = top ? box.top : box.bottom;
   const int dx = right ? -1 : 1, dy = top ? -1 : 1;
