@@ -115,6 +115,12 @@ report() {
 fail() {
   echo "FAIL: $*"
   [ -f "$tmp/stderr" ] && cat "$tmp/stderr"
+  # Whether our X server was still there, and what it said.
+  if [ -n "$xvfb_pid" ]; then
+    kill -0 "$xvfb_pid" 2>/dev/null && echo "Xvfb (display ${DISPLAY:-?}) still runs" ||
+      echo "Xvfb (display ${DISPLAY:-?}) has ended"
+    [ -s "$tmp/xvfb.log" ] && tail -n 20 "$tmp/xvfb.log"
+  fi
   exit 1
 }
 
