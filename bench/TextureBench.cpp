@@ -73,17 +73,7 @@ TextureSet LoadSet() {
     set.error = "cannot read texture.txt from " + archive;
     return set;
   }
-  char line[ArchiveFile::LineBufferSize];
-  for (;;) {
-    const bool more = list.ReadLine(line);
-    if (strncmp(line, "END_TEXT", 8) == 0)
-      break;
-    char word[ArchiveFile::LineBufferSize];
-    if (sscanf(line, "%127s", word) == 1 && strlen(word) <= size_t(MaxTextureFileName))
-      set.names.push_back(word);
-    if (!more)
-      break;
-  }
+  set.names = TextureListNames(list);
   for (const std::string& name : set.names) {
     std::string member = "textures\\" + name;
     auto file = std::make_unique<ArchiveFile>();

@@ -57,6 +57,7 @@ int OutlineCorners(float h, const Vec3& a, const Vec3& b, const TextureExtent& l
   return n;
 }
 
+// One corner moved by `at`, with its texture coordinates and the normal.
 void Vertex(const SpriteCorner& corner, const Vec3& at, const Vec3* normal) {
   if (normal)
     glNormal3f(normal->x, normal->y, normal->z);
@@ -80,12 +81,8 @@ void Strip(float h, const Vec3& a, const Vec3& b, const Vec3* normal, const Text
   SpriteCorner c[4];
   Corners(h, a, b, lit, c);
   glBegin(GL_TRIANGLE_STRIP);
-  for (const SpriteCorner& corner : c) {
-    if (normal)
-      glNormal3f(normal->x, normal->y, normal->z);
-    glTexCoord2f(corner.u, corner.v);
-    glVertex3f(corner.at.x, corner.at.y, corner.at.z);
-  }
+  for (const SpriteCorner& corner : c)
+    Vertex(corner, Vec3(0.0f, 0.0f, 0.0f), normal);
   glEnd();
 }
 } // namespace
@@ -106,13 +103,8 @@ void AddSpriteTriangles(const Vec3& at, float h, const Vec3& a, const Vec3& b,
   Corners(h, a, b, lit, c);
   // A strip's second triangle is (1, 2, 3) with its winding turned: 2, 1, 3.
   static constexpr int Order[6] = {0, 1, 2, 2, 1, 3};
-  for (int k : Order) {
-    if (normal)
-      glNormal3f(normal->x, normal->y, normal->z);
-    glTexCoord2f(c[k].u, c[k].v);
-    const Vec3 q = at + c[k].at;
-    glVertex3f(q.x, q.y, q.z);
-  }
+  for (int k : Order)
+    Vertex(c[k], at, normal);
 }
 
 Vec3 TurnedAsGlRotate(Vec3 v, const Vec3& axis, float degrees) {

@@ -434,6 +434,22 @@ void TextureEntry::Load(const char* fileName) {
   Load(fileName, budget);
 }
 
+std::vector<std::string> TextureListNames(ArchiveFile& list) {
+  std::vector<std::string> names;
+  char line[ArchiveFile::LineBufferSize];
+  for (;;) {
+    const bool more = list.ReadLine(line);
+    if (strncmp(line, "END_TEXT", 8) == 0)
+      break;
+    char word[ArchiveFile::LineBufferSize];
+    if (sscanf(line, "%127s", word) == 1 && strlen(word) <= static_cast<size_t>(MaxTextureFileName))
+      names.emplace_back(word);
+    if (!more)
+      break;
+  }
+  return names;
+}
+
 void LoadTextureCatalogue(TextureCatalogue& catalogue, const char* memberName, bool progress) {
   // The list's names first: reading it has no other effect.
   struct Slot {
@@ -442,25 +458,15 @@ void LoadTextureCatalogue(TextureCatalogue& catalogue, const char* memberName, b
     TextureLoad load;
     std::future<void> decoding;
   };
-  std::vector<Slot> slots;
-  {
-    ArchiveFile file;
-    file.Open(memberName);
-    char line[ArchiveFile::LineBufferSize];
-    for (;;) {
-      const bool more = file.ReadLine(line);
-      if (strncmp(line, "END_TEXT", 8) == 0)
-        break;
-      char word[ArchiveFile::LineBufferSize];
-      if (sscanf(line, "%127s", word) == 1 &&
-          strlen(word) <= static_cast<size_t>(MaxTextureFileName)) {
-        Slot& slot = slots.emplace_back();
-        slot.entry = new TextureEntry;
-        snprintf(slot.entry->path, sizeof slot.entry->path, "textures\\%.22s", word);
-      }
-      if (!more)
-        break;
-    }
+  ArchiveFile file;
+  file.Open(memberName);
+  const std::vector<std::string> names = TextureListNames(file);
+  file.Close();
+  std::vector<Slot> slots(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    slots[i].entry = new TextureEntry;
+    snprintf(slots[i].entry->path, sizeof slots[i].entry->path, "textures\\%.22s",
+             names[i].c_str());
   }
 
   // A name listed again shares the texture its first line loaded (or failed

@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+class ArchiveFile;
 
 // Longest file name a catalogue line may give: "textures\" takes 9 of the
 // 31 characters of TextureEntry::path.
@@ -115,6 +118,12 @@ public:
   std::vector<TextureEntry*> entries;
   TextureBudget budget;
 };
+
+// The file names of a texture list read into `list`, in order: the first
+// word of each line; a line that begins with "END_TEXT" ends the list, and so
+// does the member's last line. A line without a word, or whose first word is
+// longer than MaxTextureFileName, gives none.
+std::vector<std::string> TextureListNames(ArchiveFile& list);
 
 // Reads the script member `memberName` and appends one entry per file line.
 // A line that begins with "END_TEXT" ends the list, and so does the member's

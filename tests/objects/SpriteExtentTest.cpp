@@ -34,6 +34,20 @@ std::vector<uint8_t> BlobTexels() {
   return texels;
 }
 
+// The ways one sprite is drawn cut down to an extent, on the axes x and y.
+struct Drawing {
+  const char* name;
+  std::function<void(const TextureExtent&)> draw;
+};
+std::vector<Drawing> SpriteDrawings() {
+  const Vec3 a(1, 0, 0), b(0, 1, 0), normal(0, 0, 1);
+  return {
+      {"sprite", [=](const TextureExtent& e) { DrawSprite(3.0f, a, b, e); }},
+      {"sprite with a normal", [=](const TextureExtent& e) { DrawSprite(3.0f, a, b, normal, e); }},
+      {"quad", [](const TextureExtent& e) { DrawQuad(2.0f, 3.0f, e); }},
+  };
+}
+
 class SpriteExtent : public testing::Test {
 protected:
   void SetUp() override {
@@ -85,17 +99,7 @@ TEST_F(SpriteExtent, CutSpritesDrawTheSamePictureOnFewerPixels) {
   EXPECT_FLOAT_EQ(lit.v0, 4.0f / Side);
   EXPECT_FLOAT_EQ(lit.v1, 36.0f / Side);
 
-  const Vec3 a(1, 0, 0), b(0, 1, 0);
-  struct Case {
-    const char* name;
-    std::function<void(const TextureExtent&)> draw;
-  } cases[] = {
-      {"sprite", [&](const TextureExtent& e) { DrawSprite(3.0f, a, b, e); }},
-      {"sprite with a normal",
-       [&](const TextureExtent& e) { DrawSprite(3.0f, a, b, Vec3(0, 0, 1), e); }},
-      {"quad", [&](const TextureExtent& e) { DrawQuad(2.0f, 3.0f, e); }},
-  };
-  for (const Case& c : cases) {
+  for (const Drawing& c : SpriteDrawings()) {
     SCOPED_TRACE(c.name);
     const auto whole = Picture(true, [&] { c.draw(TextureExtent{}); });
     const auto cut = Picture(true, [&] { c.draw(lit); });
@@ -127,22 +131,14 @@ TEST_F(SpriteExtent, RoundSpritesLoseTheirDarkCorners) {
   texture = UploadImage(3, GL_RGB, Side, Side, texels.data());
 
   const Vec3 a(1, 0, 0), b(0, 1, 0), normal(0, 0, 1);
-  struct Case {
-    const char* name;
-    std::function<void(const TextureExtent&)> draw;
-  } cases[] = {
-      {"sprite", [&](const TextureExtent& e) { DrawSprite(3.0f, a, b, e); }},
-      {"sprite with a normal", [&](const TextureExtent& e) { DrawSprite(3.0f, a, b, normal, e); }},
-      {"batch",
-       [&](const TextureExtent& e) {
-         glBegin(GL_TRIANGLES);
-         drawhelpers::AddSpriteTriangles(Vec3(0.5f, 0, 0), 2.0f, a, b, e, &normal);
-         drawhelpers::AddSpriteTriangles(Vec3(-1.5f, 1, 0), 1.5f, b, a, e);
-         glEnd();
-       }},
-      {"quad", [&](const TextureExtent& e) { DrawQuad(2.0f, 3.0f, e); }},
-  };
-  for (const Case& c : cases) {
+  std::vector<Drawing> drawings = SpriteDrawings();
+  drawings.push_back({"batch", [&](const TextureExtent& e) {
+                        glBegin(GL_TRIANGLES);
+                        drawhelpers::AddSpriteTriangles(Vec3(0.5f, 0, 0), 2.0f, a, b, e, &normal);
+                        drawhelpers::AddSpriteTriangles(Vec3(-1.5f, 1, 0), 1.5f, b, a, e);
+                        glEnd();
+                      }});
+  for (const Drawing& c : drawings) {
     SCOPED_TRACE(c.name);
     const auto whole = Picture(true, [&] { c.draw(TextureExtent{}); });
     const auto cut = Picture(true, [&] { c.draw(round); });
